@@ -1,0 +1,63 @@
+// One open serial device. Backends: termios (Linux), the in-process
+// simulated chip (port name "SIM"). A device object is used by one receive
+// thread for reading and by any thread for writing and DTR; a backend makes
+// write(), setDtr() and the reads safe to call concurrently.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qs {
+
+enum class Parity { None, Odd, Even };
+
+// Line settings as values: read them, change fields, apply, read back.
+struct LineSettings {
+    std::int32_t baudRate = 9600;
+    int dataBits = 8;
+    Parity parity = Parity::None;
+    int stopBits = 1;
+};
+
+class SerialDevice {
+public:
+    virtual ~SerialDevice() = default;  // closes the device
+
+    // Read the driver's settings / apply them. False on failure.
+    virtual bool getSettings(LineSettings& out) = 0;
+    virtual bool applySettings(const LineSettings& in) = 0;
+
+    // Copies up to max bytes that are waiting, without waiting for more.
+    // Returns the count (0 when nothing waits) or -1 when the read failed.
+    virtual long readAvailable(std::uint8_t* buf, std::size_t max) = 0;
+
+    // Waits up to timeout for bytes to arrive. Returns true when bytes wait
+    // (or the device failed, so that the next read reports it), false when
+    // the time ran out.
+    virtual bool waitReadable(std::chrono::milliseconds timeout) = 0;
+
+    // Writes all bytes, returning when the driver has taken them. False on
+    // failure.
+    virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
+
+    // Raises (true) or drops DTR. False where the device has no such line.
+    virtual bool setDtr(bool on) = 0;
+};
+
+// Opens a device by port name for exclusive use. Returns nullptr when it
+// cannot be opened (missing, or held by someone else).
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName);
+
+// Linux port names: "SIM" is the simulator; COM1..COM9 map to /dev/ttyS0..;
+// a name that begins with "/" is a path; anything else is looked up under
+// /dev/ (ttyUSB0, pts/3). Returns the device path; "SIM" maps to itself.
+std::string devicePathForPort(const std::string& portName);
+
+// Backends, used by openSerialDevice.
+std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path);
+std::unique_ptr<SerialDevice> openSimSerial();
+
+}  // namespace qs

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build,
+# the core tests under AddressSanitizer + UBSan and under ThreadSanitizer,
+# and a short fuzzing run of the HEX checker.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+jobs=$(nproc)
+status=0
+
+build() {  # build <dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -Wno-dev "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== build and test (normal)"
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") || status=1
+
+echo "== core tests under AddressSanitizer + UBSan"
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLSTAR_SANITIZE=address,undefined \
+  -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF
+(cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --output-on-failure -j"$jobs" -LE slow) || status=1
+
+echo "== core tests under ThreadSanitizer"
+build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSTAR_SANITIZE=thread \
+  -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --output-on-failure -j"$jobs" -LE slow) || status=1
+
+if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== short fuzzing run"
+  build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLSTAR_FUZZ=ON \
+    -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF
+  for f in build-fuzz/tests/fuzz_*; do
+    [ -x "$f" ] || continue
+    "$f" -max_total_time=20 -print_final_stats=1 2>&1 | tail -n 3 || status=1
+  done
+fi
+
+exit $status
