@@ -122,7 +122,11 @@ private:
 };
 
 class Button : public Control { using Control::Control; };
-class Label : public Control { using Control::Control; };
+class Label : public Control {
+public:
+    using Control::Control;
+    bool centred = false;  // caption centred in its bounds
+};
 class Bevel : public Control { using Control::Control; };
 
 // A filled circle.

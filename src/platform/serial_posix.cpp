@@ -1,0 +1,218 @@
+// termios backend of SerialDevice for Linux.
+//
+// The line is driven through the kernel's own struct termios2 (TCGETS2 /
+// TCSETS2 with BOTHER), so that any integer baud rate reaches the driver as
+// given instead of being squeezed into the B* constants. <asm/termbits.h>
+// defines a struct termios of its own that clashes with glibc's, so this file
+// never includes <termios.h>: raw mode is set on the termios2 fields too.
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+#include "platform/serial_device.h"
+
+namespace qs {
+namespace {
+
+// The longest single wait of a blocked write; the loop re-checks and waits
+// again, so this only bounds how long one poll() call sleeps.
+constexpr std::chrono::milliseconds kWritePollStep{1000};
+
+class PosixSerialDevice final : public SerialDevice {
+public:
+    explicit PosixSerialDevice(int fd) : fd_(fd) {}
+
+    ~PosixSerialDevice() override {
+        // TIOCEXCL stays on the tty while any other descriptor keeps it
+        // alive (the master of a pty, another process); lift it so the next
+        // open by an ordinary user is not refused. The flock goes with close.
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
+
+    PosixSerialDevice(const PosixSerialDevice&) = delete;
+    PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+
+    bool getSettings(LineSettings& out) override {
+        termios2 tio{};
+        if (::ioctl(fd_, TCGETS2, &tio) != 0) return false;
+        out = toLineSettings(tio);
+        return true;
+    }
+
+    bool applySettings(const LineSettings& in) override {
+        if (in.baudRate <= 0 || in.dataBits < 5 || in.dataBits > 8 || (in.stopBits != 1 && in.stopBits != 2))
+            return false;
+        std::lock_guard lock(settingsMutex_);
+        termios2 tio{};
+        if (::ioctl(fd_, TCGETS2, &tio) != 0) return false;
+
+        // Input speed follows output speed when CIBAUD is zero.
+        tio.c_cflag &= ~(CBAUD | CIBAUD);
+        tio.c_cflag |= BOTHER;
+        tio.c_ospeed = static_cast<speed_t>(in.baudRate);
+        tio.c_ispeed = static_cast<speed_t>(in.baudRate);
+
+        tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+        tio.c_cflag |= dataBitsFlag(in.dataBits);
+        if (in.parity != Parity::None) tio.c_cflag |= PARENB;
+        if (in.parity == Parity::Odd) tio.c_cflag |= PARODD;
+        if (in.stopBits == 2) tio.c_cflag |= CSTOPB;
+
+        if (::ioctl(fd_, TCSETS2, &tio) != 0) return false;
+
+        // TCSETS2 succeeds even when a driver silently ignores a field, so
+        // read back and insist on the framing. The rate may come back rounded
+        // to what the UART's clock can divide; the caller reads that value.
+        termios2 back{};
+        if (::ioctl(fd_, TCGETS2, &back) != 0) return false;
+        LineSettings got = toLineSettings(back);
+        return got.dataBits == in.dataBits && got.parity == in.parity && got.stopBits == in.stopBits;
+    }
+
+    long readAvailable(std::uint8_t* buf, std::size_t max) override {
+        if (max == 0) return 0;
+        for (;;) {
+            ssize_t n = ::read(fd_, buf, max);
+            if (n > 0) return static_cast<long>(n);
+            // With VMIN = 1 set at open, 0 means end of file: the far end of
+            // a pty went away or the line was hung up.
+            if (n == 0) return -1;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+            return -1;
+        }
+    }
+
+    bool waitReadable(std::chrono::milliseconds timeout) override {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() < 0) left = std::chrono::milliseconds{0};
+            pollfd p{fd_, POLLIN, 0};
+            int r = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (r > 0) return true;  // POLLIN, or POLLERR/POLLHUP/POLLNVAL for the read to report
+            if (r == 0) return false;
+            if (errno != EINTR) return true;
+        }
+    }
+
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        std::lock_guard lock(writeMutex_);
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t w = ::write(fd_, data + done, n - done);
+            if (w > 0) {
+                done += static_cast<std::size_t>(w);
+                continue;
+            }
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{fd_, POLLOUT, 0};
+                int r = ::poll(&p, 1, static_cast<int>(kWritePollStep.count()));
+                if (r < 0 && errno != EINTR) return false;
+                if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+                continue;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    bool setDtr(bool on) override {
+        // A pseudo-terminal has no modem lines and refuses this (ENOTTY or
+        // EINVAL); callers ignore the result.
+        int bits = TIOCM_DTR;
+        return ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+    }
+
+private:
+    static tcflag_t dataBitsFlag(int bits) {
+        switch (bits) {
+            case 5:
+                return CS5;
+            case 6:
+                return CS6;
+            case 7:
+                return CS7;
+            default:
+                return CS8;
+        }
+    }
+
+    static LineSettings toLineSettings(const termios2& tio) {
+        LineSettings s;
+        s.baudRate = static_cast<std::int32_t>(tio.c_ospeed);
+        switch (tio.c_cflag & CSIZE) {
+            case CS5:
+                s.dataBits = 5;
+                break;
+            case CS6:
+                s.dataBits = 6;
+                break;
+            case CS7:
+                s.dataBits = 7;
+                break;
+            default:
+                s.dataBits = 8;
+                break;
+        }
+        // Mark and space parity (CMSPAR) have no LineSettings value; they read
+        // as odd or even and are cleared by the next apply.
+        if ((tio.c_cflag & PARENB) == 0)
+            s.parity = Parity::None;
+        else
+            s.parity = (tio.c_cflag & PARODD) != 0 ? Parity::Odd : Parity::Even;
+        s.stopBits = (tio.c_cflag & CSTOPB) != 0 ? 2 : 1;
+        return s;
+    }
+
+    int fd_;
+    std::mutex writeMutex_;
+    std::mutex settingsMutex_;
+};
+
+// Raw 8N1, as cfmakeraw would make it, plus CLOCAL so that a missing carrier
+// neither blocks nor hangs up the line, and VMIN = 1 so that a read of 0 bytes
+// means end of file rather than "nothing yet" (O_NONBLOCK gives EAGAIN then).
+// The rate and the hardware flow control stay as the driver holds them.
+bool makeRaw(int fd) {
+    termios2 tio{};
+    if (::ioctl(fd, TCGETS2, &tio) != 0) return false;
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY | IMAXBEL);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    return ::ioctl(fd, TCSETS2, &tio) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // TIOCEXCL alone does not stop root (CAP_SYS_ADMIN passes it); the flock
+    // does. The lock comes first so that a refused open never touches the
+    // exclusive flag of the one who holds the device.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // From here the device object owns the fd and undoes TIOCEXCL on the way out.
+    auto device = std::make_unique<PosixSerialDevice>(fd);
+    if (!makeRaw(fd)) return nullptr;
+    return device;
+}
+
+}  // namespace qs

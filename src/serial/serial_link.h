@@ -1,0 +1,90 @@
+// The serial port while it is open: the receive thread (SerialRunner), the
+// transmit primitives, the baud rate and the DTR line with its indicator.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "platform/main_thread.h"
+#include "platform/serial_device.h"
+#include "platform/shell.h"
+
+namespace qs {
+
+class Terminal;
+class SerialRunner;
+
+class SerialLink {
+public:
+    // Failure results of ChangeBaudRate.
+    static constexpr std::int32_t kBaudNoSettings = -1;  // no port, or settings unreadable
+    static constexpr std::int32_t kBaudNotApplied = -2;
+    static constexpr std::int32_t kBaudNoReadBack = -3;
+
+    SerialLink(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal);
+    // Stops every receive thread and waits for them, serving hand-overs.
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+
+    // Creates a receive thread for the port and starts it at once. A thread
+    // that was stopped but has not ended yet is waited for by the new thread
+    // before it opens its device, so a quick Close then Open never has two
+    // threads reading or the old one holding the port. A thread still running
+    // is left alone: the new thread's exclusive open then fails.
+    void startReceiving(std::int32_t baudRate, const std::string& portName);
+    // Clears the running flag of every receive thread; does not wait.
+    void StopReceiving();
+
+    // Called on the main thread when a receive thread could not open its
+    // device, after its error box was closed (the window's close path).
+    std::function<void()> onOpenFailed;
+
+    // Transmit primitives: one synchronous write each; failure with no port.
+    bool SendByte(std::uint8_t value);
+    bool SendBlock(const std::uint8_t* bytes, std::size_t count);
+    bool SendBlock(std::string_view text) {
+        return SendBlock(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
+
+    // The rate read back from the open port, or kBaudNoSettings (also when no
+    // port is open), kBaudNotApplied or kBaudNoReadBack.
+    std::int32_t ChangeBaudRate(std::int32_t rate);
+
+    bool SetDtrLine(bool on);
+    // Drive DTR and show it on the indicator (any thread: the line and
+    // DtrIsSet change at once, the indicator on the main thread).
+    void SetDtr();
+    void ClearDtr();
+
+    bool portOpen();  // a receive thread holds an open device
+
+private:
+    friend class SerialRunner;
+    std::shared_ptr<SerialDevice> port();
+    void setPort(std::shared_ptr<SerialDevice> device);
+    void clearPortIf(const SerialDevice* device);
+    void showDtr(bool set);
+    void reapEndedRunners();
+
+    MainControls& ui_;
+    AppState& state_;
+    MainThread& main_;
+    Shell& shell_;
+    Terminal& terminal_;
+
+    std::mutex portMutex_;
+    std::shared_ptr<SerialDevice> port_;  // PortHandle
+    std::mutex runnersMutex_;
+    std::vector<std::shared_ptr<SerialRunner>> runners_;
+};
+
+}  // namespace qs

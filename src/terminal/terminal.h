@@ -1,0 +1,145 @@
+// Routing of received bytes and the terminal display.
+//
+// Every received chunk, and every reply text another subsystem wants shown as
+// if just received, goes through ReceiveRouter, which sends it to exactly one
+// place: nowhere (DiscardReceived), the ResponseBuffer (a command waits for
+// the ">" prompt), the CaptureQueue (the file loader waits for a record's
+// answer letter) or the display. The routing and both buffers are guarded by
+// one mutex (RouterLock) that is never held while waiting or showing.
+//
+// Terminal operations (display step, AddTerminalLine, ReplaceLastTerminalLine,
+// CountDisplayed, ClearTerminal) change Memo1 on the main thread under
+// TerminalLock. Called on another thread they are handed to the main thread
+// with a copy of their text, in order, without waiting; called on the main
+// thread they first run every pending hand-over, so text shows in the order
+// it was produced.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "platform/main_thread.h"
+#include "platform/shell.h"
+
+namespace qs {
+
+enum class PrintingMode { Ascii, Hex, Mixed };
+
+class Terminal {
+public:
+    static constexpr std::size_t kInitialResponseCapacity = 1024;
+    static constexpr std::size_t kCaptureQueueSize = 512;
+    static constexpr int kTrimThreshold = 55000;  // DisplayedCount above this trims
+    static constexpr int kTrimAmount = 30000;
+
+    Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell);
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // ---- Routing (any thread) ----
+    void ReceiveRouter(const std::uint8_t* bytes, std::size_t n);
+    void ReceiveRouter(std::string_view text) {
+        ReceiveRouter(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
+
+    // ---- Response buffer, for the command channel (any thread) ----
+    // Sets AwaitingPrompt: from now on chunks go to the ResponseBuffer.
+    void setAwaitingPrompt();
+    // Clears AwaitingPrompt and wakes a waiter (give-up or CancelWait).
+    void clearAwaitingPrompt();
+    bool awaitingPrompt() const { return awaitingPrompt_.load(); }
+    int ResponseLength();
+    // The buffer's bytes (zero bytes included); empties it.
+    std::string TakeResponse();
+    std::size_t responseCapacity();
+    // Waits up to `timeout` until AwaitingPrompt is clear or the
+    // ResponseBuffer length differs from `seen`. Returns at once if either
+    // already holds. Never holds RouterLock while asleep.
+    void waitForResponseChange(int seen, std::chrono::milliseconds timeout);
+
+    // ---- Capture queue, for the file loader (any thread) ----
+    void ArmCapture(bool on);
+    bool captureArmed() const { return captureArmed_.load(); }
+    // Waits up to `timeout` until CaptureArmed goes off; returns whether it did.
+    bool waitCaptureDisarmed(std::chrono::milliseconds timeout);
+    // The oldest stored byte; -1 when the queue is empty (it stays usable).
+    int PopCaptured();
+    int capturedCount();
+    void ResetReceiveBuffers();
+
+    // ---- Routing flags ----
+    void SetDisplayEnabled(bool on) { displayEnabled_ = on; }
+    bool displayEnabled() const { return displayEnabled_.load(); }
+    void setDiscardReceived(bool on) { discardReceived_ = on; }
+    bool discardReceived() const { return discardReceived_.load(); }
+
+    // ---- Terminal operations (any thread; see the top of this file) ----
+    void AddTerminalLine(std::string text);
+    void ReplaceLastTerminalLine(std::string text);
+    void CountDisplayed(int n);
+    void ClearTerminal();
+    int displayedCount() const;  // main thread
+
+    // ---- Options and handlers (main thread) ----
+    void ClearButtonClick();
+    void AutoScroll1Click();
+    void Parsebackspaces1Click();
+    void ASCII1Click();
+    void HEX1Click();
+    void MIXED1Click();
+    PrintingMode printingMode() const { return printingMode_; }
+
+    // ---- Log capture (main thread) ----
+    bool loggingActive() const { return logFile_ != nullptr; }
+    // Starts logging into an already opened file (takes ownership).
+    void startLogging(std::FILE* file);
+    // Ends logging: menu items back, file closed.
+    void Stoplogging1Click();
+
+    // Pure display transformation, exposed for tests and benchmarks: the text
+    // T (last line followed by the chunk) with L characters of the old last
+    // line, turned into HEX or MIXED form.
+    static std::string transform(std::string_view t, std::size_t oldLength, PrintingMode mode);
+
+private:
+    void showReceived(std::string chunk);  // the display step, main thread
+    void countDisplayedLocked(int n);
+    void runOnMainInOrder(std::function<void()> fn);
+
+    MainControls& ui_;
+    AppState& state_;
+    MainThread& main_;
+    Shell& shell_;
+
+    // RouterLock and what it guards.
+    std::mutex routerLock_;
+    std::condition_variable routerChanged_;
+    std::vector<std::uint8_t> response_;  // size() is the capacity
+    std::size_t responseLength_ = 0;
+    std::uint8_t captureQueue_[kCaptureQueueSize] = {};
+    int captureHead_ = 0;
+    int captureCount_ = 0;
+
+    std::atomic<bool> awaitingPrompt_{false};
+    std::atomic<bool> captureArmed_{false};
+    std::atomic<bool> displayEnabled_{true};
+    std::atomic<bool> discardReceived_{false};
+
+    // Main thread only (under TerminalLock where they touch the text).
+    int displayedCount_ = 0;
+    bool autoScroll_ = true;
+    bool parseBackspaces_ = true;
+    PrintingMode printingMode_ = PrintingMode::Ascii;
+    std::FILE* logFile_ = nullptr;
+};
+
+}  // namespace qs
