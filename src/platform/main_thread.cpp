@@ -56,11 +56,16 @@ bool MainThread::runPending() {
 
 bool MainThread::waitForWork(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+    cv_.wait_for(lock, timeout, [&] { return !queue_.empty() || wakeRequested_; });
+    wakeRequested_ = false;
+    return !queue_.empty();
 }
 
 void MainThread::wake() {
-    { std::lock_guard lock(mutex_); }
+    {
+        std::lock_guard lock(mutex_);
+        wakeRequested_ = true;
+    }
     cv_.notify_all();
 }
 

@@ -53,6 +53,7 @@ private:
     std::condition_variable cv_;
     std::deque<std::function<void()>> queue_;
     std::function<void()> waker_;
+    bool wakeRequested_ = false;
 };
 
 }  // namespace qs

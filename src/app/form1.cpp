@@ -1,0 +1,123 @@
+#include "app/form1.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace qs {
+
+const std::array<Colour, 18> TForm1::ColourTable = {
+    Colour::rgb(128, 128, 128), Colour::rgb(0, 255, 255), Colour::rgb(0, 0, 0),     Colour::rgb(0, 0, 255),
+    Colour::rgb(128, 128, 128), Colour::rgb(255, 0, 255), Colour::rgb(0, 128, 0),   Colour::rgb(0, 255, 0),
+    Colour::rgb(192, 192, 192), Colour::rgb(128, 0, 0),   Colour::rgb(0, 0, 128),   Colour::rgb(128, 128, 0),
+    Colour::rgb(128, 0, 128),   Colour::rgb(255, 0, 0),   Colour::rgb(192, 192, 192), Colour::rgb(0, 128, 128),
+    Colour::rgb(255, 255, 255), Colour::rgb(255, 255, 0)};
+
+TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
+    : endProcess([](int code) { std::_Exit(code); }),
+      main(mainThread),
+      shell(shellRef),
+      terminal(*this, state, main, shell),
+      serial(*this, state, main, shell, terminal),
+      ports(*this, state, PortSelectionDialog, serial),
+      input(*this, state, shell, terminal, serial) {
+    // Outer size 640 x 480, then how far the client area falls short of the
+    // design's 632 x 438.
+    FrameWidthDelta = 632 - (kDesignWidth - screen.frameWidth);
+    FrameHeightDelta = 438 - (kDesignHeight - screen.frameHeight);
+    recordStartDirectory();
+    ColourIndex = 0;
+    ports.fillBaudRates();
+    // The preferences file is read here; until then the defaults stand.
+    PortSelectionDialog.PortSelectionBox.setItems({"COM1", "COM2", "COM3", "COM4"});
+    PortSelectionDialog.PortSelectionBox.setItemIndex(0);
+    ports.ShowPortSetting(ports.selectedPortName(), ports.selectedRate());
+    ports.ColourPortSetting(false);
+    DpiDelta = screen.dpi != 96 ? screen.dpi - 96 : 0;
+    wireEvents();
+    FormResize();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::recordStartDirectory() {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf)) state.StartDirectory = buf;
+    // A longer folder than the record holds is kept whole: cutting it would
+    // write the preferences somewhere else.
+}
+
+void TForm1::wireEvents() {
+    Exit.onClick = [this] { ExitClick(); };
+    ShowHints1.onClick = [this] { ShowHints1Click(); };
+    Contents1.onClick = [this] { Contents1Click(); };
+    About1.onClick = [this] { About1Click(); };
+
+    OpenPortButton.onClick = [this] { ports.OpenPortButtonClick(); };
+    ClosePortButton.onClick = [this] { ports.ClosePortButtonClick(); };
+    SelectPort1.onClick = [this] { ports.SelectPort1Click(); };
+    Label_PortSetting.onDblClick = [this] { ports.Click_PortSettingLabel(); };
+    PortSelectionDialog.OpenportButton.onClick = [this] { ports.OpenportButtonClick(); };
+    PortSelectionDialog.CloseportButton.onClick = [this] { ports.CloseportButtonClick(); };
+    PortSelectionDialog.BaudSelectionBox.onChange = [this] { ports.BaudSelectionBoxChange(); };
+    PortSelectionDialog.PortSelectionBox.onChange = [this] { ports.PortSelectionBoxChange(); };
+    PortSelectionDialog.OKBtn.onClick = [this] { ports.OKBtnClick(); };
+    serial.onOpenFailed = [this] { ports.ClosePortButtonClick(); };
+
+    ClearButton.onClick = [this] { terminal.ClearButtonClick(); };
+    AutoScroll1.onClick = [this] { terminal.AutoScroll1Click(); };
+    Parsebackspaces1.onClick = [this] { terminal.Parsebackspaces1Click(); };
+    ASCII1.onClick = [this] { terminal.ASCII1Click(); };
+    HEX1.onClick = [this] { terminal.HEX1Click(); };
+    MIXED1.onClick = [this] { terminal.MIXED1Click(); };
+    Memo1.onKeyPress = [this](char& key) { input.EditKeyPress(key); };
+    Capturelog1.onClick = [this] { input.Capturelog1Click(); };
+    Stoplogging1.onClick = [this] { input.Stoplogging1Click(); };
+    SendFiletoSerialPort1.onClick = [this] { input.SendFiletoSerialPort1Click(); };
+}
+
+void TForm1::FormResize() {
+    const Bounds& outer = Form1.bounds();
+    const int h = outer.height, w = outer.width;
+    if (h < kDesignHeight || w < kDesignWidth) return;
+    const int dh = FrameHeightDelta, dw = FrameWidthDelta;
+    Memo1.setHeight(h - dh - DpiDelta - 176);
+    Memo1.setWidth(w - dw - 20);
+    for (Control* c : {static_cast<Control*>(&SETDTRBubble), static_cast<Control*>(&Label_DTRSET),
+                       static_cast<Control*>(&LoaderButton), static_cast<Control*>(&RunButton),
+                       static_cast<Control*>(&ClearButton)})
+        c->setTop(h - dh - 80);
+    CLRDTRBubble.setTop(h - dh - 64);
+    Label_DTRCLR.setTop(h - dh - 64);
+    Label_PortSetting.setTop(h - dh - 86);
+    OpenPortButton.setTop(h - dh - 68);
+    ClosePortButton.setTop(h - dh - 68);
+    Bevel5.setWidth(w - dw - 15);
+}
+
+void TForm1::FormKeyDown(const KeyDown& key) {
+    if (key.ctrl && key.alt) {
+        Form1.setColour(ColourTable[static_cast<std::size_t>(ColourIndex)]);
+        if (++ColourIndex == static_cast<int>(ColourTable.size())) ColourIndex = 0;
+    }
+    // The reload shortcut (Ctrl+R) joins here with the reload button.
+}
+
+void TForm1::ShowHints1Click() {
+    ShowHints1.setChecked(!ShowHints1.checked());
+    Label_MemoryType.setShowHint(!Label_MemoryType.showHint());
+    Label_PortSetting.setShowHint(!Label_PortSetting.showHint());
+}
+
+void TForm1::Contents1Click() { shell.showHelp("Quillstar.hlp"); }
+
+void TForm1::About1Click() {
+    shell.messageBox(BoxKind::Information, "Quillstar\r\nVersion 0.01 Beta\r\n\r\nDate: March 22, 2001\r\n");
+}
+
+void TForm1::ExitClick() {
+    // Saving the preferences joins here.
+    endProcess(0);
+}
+
+}  // namespace qs

@@ -1,0 +1,82 @@
+// The main window: every control, the shared state, and one object per
+// subsystem, wired to the controls' events. Everything here runs on the main
+// thread unless a member says otherwise.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "platform/main_thread.h"
+#include "platform/shell.h"
+#include "serial/port_dialogs.h"
+#include "serial/port_selection.h"
+#include "serial/serial_link.h"
+#include "terminal/operator_input.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+
+// What the window system tells the window before it is built: how much the
+// frame, title bar and menu bar take, and the screen's pixels per inch.
+struct ScreenMetrics {
+    int frameWidth = 8;    // outer width minus client width
+    int frameHeight = 42;  // outer height minus client height (title and menu bar included)
+    int dpi = 96;
+};
+
+struct KeyDown {
+    int key = 0;  // upper-case letter or digit for those keys; other keys any other code
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+};
+
+class TForm1 : public MainControls {
+public:
+    static constexpr int kDesignWidth = 640;
+    static constexpr int kDesignHeight = 480;
+    static constexpr std::size_t kStartDirectoryMax = 249;
+
+    TForm1(MainThread& main, Shell& shell, ScreenMetrics screen = {});
+    ~TForm1();
+
+    // Window events
+    void FormResize();
+    void FormKeyDown(const KeyDown& key);
+    void FormClose() { ExitClick(); }
+    void ShowHints1Click();
+    void Contents1Click();
+    void About1Click();
+    void ExitClick();
+
+    // How the process ends; tests replace it (the default is std::_Exit).
+    std::function<void(int)> endProcess;
+
+    MainThread& main;
+    Shell& shell;
+    AppState state;
+
+    TPortSelectionDialog PortSelectionDialog;
+    TNewPortNameDialog NewPortNameDialog;
+    TRemovePortNameDialog RemovePortNameDialog;
+
+    Terminal terminal;
+    SerialLink serial;
+    PortSelection ports;
+    OperatorInput input;
+
+    static const std::array<Colour, 18> ColourTable;
+    int ColourIndex = 0;
+    int FrameWidthDelta = 0;
+    int FrameHeightDelta = 0;
+    int DpiDelta = 0;
+
+private:
+    void wireEvents();
+    void recordStartDirectory();
+};
+
+}  // namespace qs

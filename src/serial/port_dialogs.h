@@ -1,0 +1,42 @@
+// The controls of the three port dialogs. Each exists once, created with the
+// main window; their behaviour is in PortSelection and PortNames.
+#pragma once
+
+#include "platform/controls.h"
+
+namespace qs {
+
+struct TPortSelectionDialog {
+    TPortSelectionDialog();
+    Form form{"PortSelectionDialog"};
+    Bevel Bevel1{"Bevel1"};
+    Label Label1{"Label1"};
+    Label Label2{"Label2"};
+    ComboBox PortSelectionBox{"PortSelectionBox"};
+    ComboBox BaudSelectionBox{"BaudSelectionBox"};
+    Button OpenportButton{"OpenportButton"};
+    Button CloseportButton{"CloseportButton"};
+    Button OKBtn{"OKBtn"};
+};
+
+struct TNewPortNameDialog {
+    TNewPortNameDialog();
+    Form form{"NewPortNameDialog"};
+    Bevel Bevel1{"Bevel1"};
+    Label Label1{"Label1"};
+    Edit PortNameEdit{"PortNameEdit"};
+    Button OKBtn{"OKBtn"};
+    Button CancelBtn{"CancelBtn"};
+};
+
+struct TRemovePortNameDialog {
+    TRemovePortNameDialog();
+    Form form{"RemovePortNameDialog"};
+    Bevel Bevel1{"Bevel1"};
+    Label Label1{"Label1"};
+    ComboBox PortNameBox{"PortNameBox"};
+    Button OKBtn{"OKBtn"};
+    Button CancelBtn{"CancelBtn"};
+};
+
+}  // namespace qs

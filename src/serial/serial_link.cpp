@@ -1,0 +1,114 @@
+#include "serial/serial_link.h"
+
+#include <algorithm>
+
+#include "serial/serial_runner.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+
+SerialLink::SerialLink(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal)
+    : ui_(ui), state_(state), main_(main), shell_(shell), terminal_(terminal) {}
+
+SerialLink::~SerialLink() {
+    StopReceiving();
+    std::vector<std::shared_ptr<SerialRunner>> runners;
+    {
+        std::lock_guard lock(runnersMutex_);
+        runners.swap(runners_);
+    }
+    // A runner may be handing its error box over; keep serving while waiting.
+    for (auto& r : runners) r->waitServing(main_);
+}
+
+void SerialLink::reapEndedRunners() {
+    std::lock_guard lock(runnersMutex_);
+    std::erase_if(runners_, [](const std::shared_ptr<SerialRunner>& r) { return r->finished(); });
+}
+
+void SerialLink::startReceiving(std::int32_t baudRate, const std::string& portName) {
+    reapEndedRunners();
+    std::vector<std::shared_ptr<SerialRunner>> stopped;
+    {
+        std::lock_guard lock(runnersMutex_);
+        for (auto& r : runners_)
+            if (!r->receiveRunning()) stopped.push_back(r);
+    }
+    auto runner = std::make_shared<SerialRunner>(*this, baudRate, portName, std::move(stopped));
+    {
+        std::lock_guard lock(runnersMutex_);
+        runners_.push_back(runner);
+    }
+    runner->start();
+}
+
+void SerialLink::StopReceiving() {
+    std::lock_guard lock(runnersMutex_);
+    for (auto& r : runners_) r->stop();
+}
+
+std::shared_ptr<SerialDevice> SerialLink::port() {
+    std::lock_guard lock(portMutex_);
+    return port_;
+}
+
+void SerialLink::setPort(std::shared_ptr<SerialDevice> device) {
+    std::lock_guard lock(portMutex_);
+    port_ = std::move(device);
+}
+
+void SerialLink::clearPortIf(const SerialDevice* device) {
+    std::lock_guard lock(portMutex_);
+    if (port_.get() == device) port_.reset();
+}
+
+bool SerialLink::portOpen() { return port() != nullptr; }
+
+bool SerialLink::SendByte(std::uint8_t value) { return SendBlock(&value, 1); }
+
+bool SerialLink::SendBlock(const std::uint8_t* bytes, std::size_t count) {
+    auto device = port();
+    if (!device) return false;
+    return device->write(bytes, count);
+}
+
+std::int32_t SerialLink::ChangeBaudRate(std::int32_t rate) {
+    auto device = port();
+    LineSettings settings;
+    if (!device || !device->getSettings(settings)) return kBaudNoSettings;
+    settings.baudRate = rate;
+    if (!device->applySettings(settings)) return kBaudNotApplied;
+    if (!device->getSettings(settings)) return kBaudNoReadBack;
+    return settings.baudRate;
+}
+
+bool SerialLink::SetDtrLine(bool on) {
+    auto device = port();
+    return device && device->setDtr(on);
+}
+
+void SerialLink::SetDtr() {
+    SetDtrLine(true);
+    state_.DtrIsSet = true;
+    main_.postToMain([this] { showDtr(true); });
+    if (main_.isMainThread()) main_.runPending();
+}
+
+void SerialLink::ClearDtr() {
+    SetDtrLine(false);
+    state_.DtrIsSet = false;
+    main_.postToMain([this] { showDtr(false); });
+    if (main_.isMainThread()) main_.runPending();
+}
+
+void SerialLink::showDtr(bool set) {
+    ui_.SETDTRBubble.setColour(set ? colours::red : Colour::buttonFace());
+    ui_.CLRDTRBubble.setColour(set ? Colour::buttonFace() : colours::red);
+    ui_.Label_DTRSET.setFontBold(set);
+    ui_.Label_DTRCLR.setFontBold(!set);
+    ui_.SETDTRBubble.repaint();
+    ui_.CLRDTRBubble.repaint();
+    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+}
+
+}  // namespace qs

@@ -1,0 +1,96 @@
+#include "serial/serial_runner.h"
+
+
+#include "platform/serial_device.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+
+namespace {
+constexpr const char* kOpenFailedText = "Could not open Serial Port.\r\nMake sure no other application is using it";
+constexpr const char* kGetStateFailedText = "Failed to get CommState, try reopening the port.";
+constexpr const char* kSetStateFailedText = "Failed to SET CommState, try reopening the port.";
+constexpr const char* kReadFailedText = "Read failed on the serial port, sleeping 1 second.";
+}  // namespace
+
+SerialRunner::SerialRunner(SerialLink& link, std::int32_t baudRate, std::string portName,
+                           std::vector<std::shared_ptr<SerialRunner>> predecessors)
+    : link_(link), baudRate_(baudRate), portName_(std::move(portName)), predecessors_(std::move(predecessors)) {}
+
+void SerialRunner::Execute() {
+    // A stopped thread ends within one idle wait (or one read-failure
+    // pause); only then is its device closed and free for us.
+    for (auto& p : predecessors_) p->join();
+    predecessors_.clear();
+
+    std::shared_ptr<SerialDevice> device(openSerialDevice(portName_));
+    if (!device) {
+        // The box and the close path run on the main thread, in that order.
+        link_.main_.runOnMain([this] {
+            link_.shell_.messageBox(BoxKind::Error, kOpenFailedText);
+            if (link_.onOpenFailed) link_.onOpenFailed();
+        });
+        return;
+    }
+    link_.setPort(device);
+
+    LineSettings settings;
+    if (!device->getSettings(settings)) {
+        link_.terminal_.AddTerminalLine(kGetStateFailedText);
+        link_.clearPortIf(device.get());
+        return;
+    }
+    link_.SetDtr();
+    settings.baudRate = baudRate_;
+    settings.dataBits = 8;
+    settings.parity = Parity::None;
+    settings.stopBits = 1;
+    if (!device->applySettings(settings)) {
+        link_.terminal_.AddTerminalLine(kSetStateFailedText);
+        link_.clearPortIf(device.get());
+        return;
+    }
+    LineSettings check;
+    if (!device->getSettings(check)) {
+        link_.terminal_.AddTerminalLine(kGetStateFailedText);
+        link_.clearPortIf(device.get());
+        return;
+    }
+
+    readLoop(device);
+    link_.clearPortIf(device.get());
+}
+
+void SerialRunner::stop() {
+    {
+        std::lock_guard lock(stopMutex_);
+        receiveRunning_ = false;
+    }
+    stopped_.notify_all();
+}
+
+void SerialRunner::waitUntilStopped(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(stopMutex_);
+    stopped_.wait_for(lock, timeout, [&] { return !receiveRunning_; });
+}
+
+void SerialRunner::readLoop(const std::shared_ptr<SerialDevice>& device) {
+    std::uint8_t buffer[kReadChunk];
+    while (receiveRunning_) {
+        long n = device->readAvailable(buffer, sizeof buffer);
+        if (n > 0) {
+            link_.terminal_.ReceiveRouter(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            // Where the system would sleep 50 ms, wait up to 50 ms for bytes.
+            device->waitReadable(kIdleWait);
+        } else {
+            link_.terminal_.AddTerminalLine(kReadFailedText);
+            waitUntilStopped(kReadFailurePause);
+            Shell& shell = link_.shell_;  // outlives this thread; the runner may not
+            link_.main_.postToMain([&shell] { shell.beep(); });
+        }
+    }
+}
+
+}  // namespace qs

@@ -1,0 +1,56 @@
+// The receive thread: opens the port, configures it, raises DTR, then hands
+// every chunk it reads to the router until it is told to stop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/worker_thread.h"
+
+namespace qs {
+
+class SerialLink;
+class Terminal;
+
+class SerialRunner : public WorkerThread {
+public:
+    static constexpr std::size_t kReadChunk = 1024;
+    // How long one wait for bytes lasts before the running flag is looked at
+    // again; bytes end the wait at once.
+    static constexpr std::chrono::milliseconds kIdleWait{50};
+    static constexpr std::chrono::milliseconds kReadFailurePause{1000};
+
+    // Records its own copy of the rate and name; ReceiveRunning starts set.
+    // `predecessors` are earlier receive threads that were stopped: this one
+    // waits for them to end before it opens its device.
+    SerialRunner(SerialLink& link, std::int32_t baudRate, std::string portName,
+                 std::vector<std::shared_ptr<SerialRunner>> predecessors);
+
+    // Clears ReceiveRunning; the loop sees it after its current wait.
+    void stop();
+    bool receiveRunning() const { return receiveRunning_.load(); }
+
+protected:
+    void Execute() override;
+
+private:
+    void readLoop(const std::shared_ptr<class SerialDevice>& device);
+    // The pause after a failed read; a stop ends it early.
+    void waitUntilStopped(std::chrono::milliseconds timeout);
+
+    SerialLink& link_;
+    const std::int32_t baudRate_;
+    const std::string portName_;
+    std::vector<std::shared_ptr<SerialRunner>> predecessors_;
+    std::atomic<bool> receiveRunning_{true};
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+};
+
+}  // namespace qs
