@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/serial_device.h"
+
+namespace qs {
+namespace {
+
+TEST(DevicePathForPort, MapsPortNamesToLinuxDevices) {
+    struct Case {
+        std::string port;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"SIM", "SIM"},
+        {"COM1", "/dev/ttyS0"},
+        {"COM9", "/dev/ttyS8"},
+        {"COM10", "/dev/COM10"},  // only COM1..COM9 are serial ports
+        {"COM0", "/dev/COM0"},
+        {"/dev/x", "/dev/x"},
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"pts/3", "/dev/pts/3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(devicePathForPort(c.port), c.path) << c.port;
+}
+
+}  // namespace
+}  // namespace qs
