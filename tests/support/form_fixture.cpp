@@ -1,0 +1,52 @@
+#include "support/form_fixture.h"
+
+#include <algorithm>
+
+namespace qs::test {
+
+void FormFixture::SetUp() {
+    sim::simChip().resetForTest();
+    form = std::make_unique<TForm1>(main, shell);
+    form->endProcess = [this](int code) { exitCode = code; };
+}
+
+void FormFixture::TearDown() {
+    form.reset();  // stops the receive thread, serving its last hand-overs
+    main.runPending();
+    sim::simChip().resetForTest();
+}
+
+bool FormFixture::openPort(const std::string& port, const std::string& baudText) {
+    auto& dialog = form->PortSelectionDialog;
+    auto& ports = dialog.PortSelectionBox;
+    ports.addItem(port);
+    ports.setItemIndex(static_cast<int>(ports.items().size()) - 1);
+    auto& rates = dialog.BaudSelectionBox.items();
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        if (rates[i] == baudText) dialog.BaudSelectionBox.setItemIndex(static_cast<int>(i));
+    form->OpenPortButton.onClick();
+    bool settled = pumpUntil([&] { return form->serial.portOpen() || form->OpenPortButton.enabled(); });
+    return settled && form->serial.portOpen();
+}
+
+bool FormFixture::pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        main.runPending();
+        if (pred()) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        main.waitForWork(std::min<std::chrono::milliseconds>(
+            std::chrono::milliseconds(5), std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+    }
+}
+
+void FormFixture::pumpFor(std::chrono::milliseconds d) {
+    pumpUntil([] { return false; }, d);
+}
+
+std::string FormFixture::chipReceived() const {
+    return sim::simChip().log().receivedText();
+}
+
+}  // namespace qs::test
