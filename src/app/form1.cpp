@@ -20,7 +20,10 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
       terminal(*this, state, main, shell),
       serial(*this, state, main, shell, terminal),
       ports(*this, state, PortSelectionDialog, serial),
-      input(*this, state, shell, terminal, serial) {
+      input(*this, state, shell, terminal, serial),
+      channel(terminal, serial),
+      loader(*this, state, serial, terminal, channel),
+      registers(*this, shell, terminal, channel) {
     // Outer size 640 x 480, then how far the client area falls short of the
     // design's 632 x 438.
     FrameWidthDelta = 632 - (kDesignWidth - screen.frameWidth);
@@ -74,6 +77,21 @@ void TForm1::wireEvents() {
     Capturelog1.onClick = [this] { input.Capturelog1Click(); };
     Stoplogging1.onClick = [this] { input.Stoplogging1Click(); };
     SendFiletoSerialPort1.onClick = [this] { input.SendFiletoSerialPort1Click(); };
+
+    LoaderButton.onClick = [this] { loader.LoaderButtonClick(); };
+    Label_DTRSET.onClick = [this] { loader.Label_DTRSETClick(); };
+    Label_DTRCLR.onClick = [this] { loader.Label_DTRCLRClick(); };
+    RunButton.onClick = [this] { loader.RunButtonClick(); };
+    UpdateRegistersButton.onClick = [this] { registers.UpdateRegistersButtonClick(); };
+    WriteRegistersButton.onClick = [this] { registers.WriteRegistersButtonClick(); };
+    {
+        auto labels = registerLabels();
+        auto edits = registerEdits();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            labels[i]->onClick = [this] { registers.WriteOrUpdateRegisters(); };
+            edits[i]->onChange = [this, i] { registers.RegisterChange(i); };
+        }
+    }
 }
 
 void TForm1::FormResize() {

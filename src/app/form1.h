@@ -9,6 +9,9 @@
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
+#include "loader/command_channel.h"
+#include "loader/loader_controls.h"
+#include "loader/register_panel.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "serial/port_dialogs.h"
@@ -67,6 +70,9 @@ public:
     SerialLink serial;
     PortSelection ports;
     OperatorInput input;
+    CommandChannel channel;
+    LoaderControls loader;
+    RegisterPanel registers;
 
     static const std::array<Colour, 18> ColourTable;
     int ColourIndex = 0;

@@ -1,0 +1,66 @@
+// The way every subsystem talks to the chip's ROM loader: write a command,
+// then wait until the loader's ">" prompt has come back or the line has been
+// quiet for the idle time-out. The receive thread and the router collect the
+// answer in the terminal's ResponseBuffer meanwhile; TakeResponse hands it
+// over.
+//
+// Calling order for a command whose answer is wanted: SendCommandAndWait; if
+// it returned true, ResponseLength, then TakeResponse. Callers that only need
+// the prompt leave the answer in the buffer; it then comes back ahead of the
+// next answer.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+class Terminal;
+class SerialLink;
+
+class CommandChannel {
+public:
+    // Idle time-outs: ordinary commands, and the flash erase ("K").
+    static constexpr std::chrono::milliseconds kCommandTimeout{1000};
+    static constexpr std::chrono::milliseconds kEraseTimeout{10000};
+    // Idle time-outs are counted in whole steps of this length: a time-out
+    // T allows T / kWaitStep idle steps (integer division).
+    static constexpr std::chrono::milliseconds kWaitStep{50};
+
+    CommandChannel(Terminal& terminal, SerialLink& link);
+    CommandChannel(const CommandChannel&) = delete;
+    CommandChannel& operator=(const CommandChannel&) = delete;
+
+    // Sets AwaitingPrompt, writes `bytes` in one block (its result is not
+    // looked at: a closed port simply brings no answer) and waits.
+    //
+    // Returns true as soon as AwaitingPrompt is clear: the router saw ">" in
+    // a stored chunk, or CancelWait was called. Returns false, clearing the
+    // flag itself, once (timeout / kWaitStep) whole steps have passed without
+    // the ResponseBuffer's length changing; any change restarts that count,
+    // so a long answer that keeps coming never times out. The length is
+    // compared from 0, so bytes left over from an earlier command count as
+    // news. A time-out below one step allows no wait at all: the result is
+    // then whether the prompt is already in. The ResponseBuffer is never
+    // emptied here.
+    //
+    // Blocks the calling thread (main thread or a worker) for the whole
+    // wait; at most one call waits at a time.
+    bool SendCommandAndWait(std::string_view bytes, std::chrono::milliseconds timeout);
+
+    // Any thread: clears AwaitingPrompt; a waiting SendCommandAndWait returns
+    // true at once, and later chunks go to the display again.
+    void CancelWait();
+
+    // The ResponseBuffer's bytes (zero bytes included), which empties it.
+    std::string TakeResponse();
+    // The number of bytes now in the ResponseBuffer.
+    int ResponseLength();
+
+private:
+    Terminal& terminal_;
+    SerialLink& link_;
+};
+
+}  // namespace qs

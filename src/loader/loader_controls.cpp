@@ -1,0 +1,64 @@
+#include "loader/loader_controls.h"
+
+#include <thread>
+
+#include "loader/command_channel.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+}  // namespace
+
+LoaderControls::LoaderControls(MainControls& ui, AppState& state, SerialLink& link, Terminal& terminal,
+                               CommandChannel& channel)
+    : ui_(ui), state_(state), link_(link), terminal_(terminal), channel_(channel) {}
+
+void LoaderControls::LoaderButtonClick() {
+    if (state_.DtrIsSet) {
+        link_.ClearDtr();
+        std::this_thread::sleep_for(kDtrPause);
+    }
+    link_.SetDtr();
+    std::this_thread::sleep_for(kDtrPause);
+
+    // The chip may still be booting when the first CR LF arrives; one more
+    // try covers that.
+    bool prompt = channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout);
+    if (!prompt) prompt = channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout);
+
+    if (prompt) {
+        // The flag is clear now, so the router shows the answer.
+        terminal_.ReceiveRouter(channel_.TakeResponse());
+        if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+        return;
+    }
+    terminal_.AddTerminalLine("No response on reset from the Q52");
+    terminal_.AddTerminalLine("Make sure the serial cable is connected, that you are using");
+    terminal_.AddTerminalLine("the right port, and have the correct voltage applied.");
+}
+
+void LoaderControls::Label_DTRSETClick() {
+    if (state_.DtrIsSet) link_.ClearDtr();
+    std::this_thread::sleep_for(kDtrPause);
+    link_.SetDtr();
+}
+
+void LoaderControls::Label_DTRCLRClick() {
+    if (!state_.DtrIsSet) link_.SetDtr();
+    std::this_thread::sleep_for(kDtrPause);
+    link_.ClearDtr();
+}
+
+void LoaderControls::RunButtonClick() {
+    if (!state_.DtrIsSet) {
+        link_.SetDtr();
+        std::this_thread::sleep_for(kDtrPause);
+    }
+    link_.ClearDtr();
+}
+
+}  // namespace qs
