@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "terminal/capture_queue.h"
 
 namespace qs {
 
@@ -37,15 +39,20 @@ enum class PrintingMode { Ascii, Hex, Mixed };
 class Terminal {
 public:
     static constexpr std::size_t kInitialResponseCapacity = 1024;
-    static constexpr std::size_t kCaptureQueueSize = 512;
+    static constexpr std::size_t kCaptureQueueSize = CaptureQueue::kSize;
     static constexpr int kTrimThreshold = 55000;  // DisplayedCount above this trims
     static constexpr int kTrimAmount = 30000;
 
     Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell);
+    // Closes the log file if logging is still on.
+    ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // ---- Routing (any thread) ----
+    // An empty chunk (n == 0) goes nowhere and changes nothing, not even
+    // CaptureArmed. Bytes that do not fit into the CaptureQueue after its
+    // compaction are dropped: the file loader only reads the first one.
     void ReceiveRouter(const std::uint8_t* bytes, std::size_t n);
     void ReceiveRouter(std::string_view text) {
         ReceiveRouter(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -100,9 +107,11 @@ public:
 
     // ---- Log capture (main thread) ----
     bool loggingActive() const { return logFile_ != nullptr; }
-    // Starts logging into an already opened file (takes ownership).
+    // Starts logging into an already opened file (takes ownership): "Capture
+    // log" disabled, "Stop logging" enabled. A file still open is closed.
     void startLogging(std::FILE* file);
-    // Ends logging: menu items back, file closed.
+    // Ends logging: "Stop logging" disabled, "Capture log" enabled, file
+    // closed.
     void Stoplogging1Click();
 
     // Pure display transformation, exposed for tests and benchmarks: the text
@@ -111,9 +120,13 @@ public:
     static std::string transform(std::string_view t, std::size_t oldLength, PrintingMode mode);
 
 private:
-    void showReceived(std::string chunk);  // the display step, main thread
+    void showReceived(std::string_view chunk);  // the display step, main thread
     void countDisplayedLocked(int n);
-    void runOnMainInOrder(std::function<void()> fn);
+    // Queues a terminal operation for the main thread (caller not on it).
+    void handOver(std::function<void()> fn);
+    void addTerminalLineNow(std::string_view text);
+    void replaceLastTerminalLineNow(std::string_view text);
+    void clearTerminalNow();
 
     MainControls& ui_;
     AppState& state_;
@@ -125,9 +138,7 @@ private:
     std::condition_variable routerChanged_;
     std::vector<std::uint8_t> response_;  // size() is the capacity
     std::size_t responseLength_ = 0;
-    std::uint8_t captureQueue_[kCaptureQueueSize] = {};
-    int captureHead_ = 0;
-    int captureCount_ = 0;
+    CaptureQueue captureQueue_;
 
     std::atomic<bool> awaitingPrompt_{false};
     std::atomic<bool> captureArmed_{false};
@@ -140,6 +151,15 @@ private:
     bool parseBackspaces_ = true;
     PrintingMode printingMode_ = PrintingMode::Ascii;
     std::FILE* logFile_ = nullptr;
+
+    // Terminal operations handed over and not yet started. Read under
+    // RouterLock by a display decision on the main thread: while some are
+    // queued, its own chunk queues behind them to keep the order.
+    std::atomic<int> pendingHandOvers_{0};
+    // Display step work buffers, kept between chunks so that a step
+    // allocates nothing once they have grown (main thread only).
+    std::string lineBuffer_;
+    std::string transformed_;
 };
 
 }  // namespace qs

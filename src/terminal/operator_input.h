@@ -1,0 +1,51 @@
+// What the operator sends to the chip directly: typed keys, one byte each,
+// and whole files; and the start and end of log capture. All handlers run on
+// the main thread.
+#pragma once
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "platform/shell.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+
+class OperatorInput {
+public:
+    OperatorInput(MainControls& ui, AppState& state, Shell& shell, Terminal& terminal, SerialLink& link);
+    OperatorInput(const OperatorInput&) = delete;
+    OperatorInput& operator=(const OperatorInput&) = delete;
+
+    // A key that produces a character, pressed while Memo1 has the focus:
+    // sends its byte (Enter 0x0D, Backspace 0x08, Ctrl+C 0x03, ...) and sets
+    // key to 0 so that the terminal does not insert it. A failed write is
+    // not reported.
+    void EditKeyPress(char& key);
+
+    // Asks for a file (starting at LogDirectory), remembers its folder,
+    // creates or empties it and starts logging. A cancelled dialog changes
+    // nothing; a file that cannot be created shows "Failed to make log
+    // file." and logging stays off.
+    void Capturelog1Click();
+    void Stoplogging1Click();
+
+    // Asks for a file (starting at FileDirectory), remembers its folder and
+    // sends its bytes unchanged in one block. Open failure and short read are
+    // reported in a box and send nothing; an empty file sends nothing.
+    void SendFiletoSerialPort1Click();
+
+    // Everything before the last '/' of path; empty when it has none.
+    static std::string folderPart(const std::string& path);
+
+private:
+    MainControls& ui_;
+    AppState& state_;
+    Shell& shell_;
+    Terminal& terminal_;
+    SerialLink& link_;
+};
+
+}  // namespace qs

@@ -1,0 +1,396 @@
+#include "terminal/terminal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qs {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// A HEX or MIXED line is broken once the column counter passes this.
+constexpr std::size_t kLineWidth = 80;
+// Most characters one byte can become: "[", two digits, "]", CR LF.
+constexpr std::size_t kMaxCharsPerByte = 6;
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kLastPrintable = 0x7E;
+constexpr const char* kLogWriteFailed = "Failed to write to the log file.\r\nCancelling log...";
+
+// The shown part of a chunk: everything before its first zero byte.
+std::string_view textOf(std::string_view chunk) {
+    const void* zero = std::memchr(chunk.data(), 0, chunk.size());
+    if (!zero) return chunk;
+    return chunk.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - chunk.data()));
+}
+
+// Each backspace takes back the last character kept so far and vanishes.
+void removeBackspaces(std::string& t) {
+    std::size_t kept = t.find(static_cast<char>(kBackspace));
+    if (kept == std::string::npos) return;
+    for (std::size_t i = kept; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch == static_cast<char>(kBackspace)) {
+            if (kept > 0) --kept;
+        } else {
+            t[kept++] = ch;
+        }
+    }
+    t.resize(kept);
+}
+
+// Writes the separator after a hex byte and advances the column counter.
+inline char* endHexByte(char* dst, std::uint8_t b, std::size_t& column) {
+    ++column;
+    if (b == kLineFeed || column > kLineWidth) {
+        *dst++ = '\r';
+        *dst++ = '\n';
+        column = 0;
+    } else {
+        *dst++ = ' ';
+        ++column;
+    }
+    return dst;
+}
+
+// out := t in HEX or MIXED form (t unchanged in ASCII). out must not share
+// storage with t. The first oldLength characters are the line already shown
+// and stay as they are, one column each.
+void transformInto(std::string& out, std::string_view t, std::size_t oldLength, PrintingMode mode) {
+    if (mode == PrintingMode::Ascii) {
+        out.assign(t);
+        return;
+    }
+    const std::size_t n = t.size();
+    const std::size_t kept = std::min(oldLength, n);
+    out.resize(kept + (n - kept) * kMaxCharsPerByte);
+    char* const begin = out.data();
+    char* dst = begin;
+    std::memcpy(dst, t.data(), kept);
+    dst += kept;
+    std::size_t column = kept;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(t.data());
+    if (mode == PrintingMode::Hex) {
+        for (std::size_t k = kept; k < n; ++k) {
+            const std::uint8_t b = bytes[k];
+            ++column;
+            *dst++ = kHexDigits[b >> 4];
+            *dst++ = kHexDigits[b & 0x0F];
+            dst = endHexByte(dst, b, column);
+        }
+    } else {
+        for (std::size_t k = kept; k < n; ++k) {
+            const std::uint8_t b = bytes[k];
+            ++column;
+            if (b >= kFirstPrintable && b <= kLastPrintable) {
+                *dst++ = static_cast<char>(b);
+                continue;
+            }
+            *dst++ = '[';
+            *dst++ = kHexDigits[b >> 4];
+            *dst++ = kHexDigits[b & 0x0F];
+            *dst++ = ']';
+            dst = endHexByte(dst, b, column);
+        }
+    }
+    out.resize(static_cast<std::size_t>(dst - begin));
+}
+
+}  // namespace
+
+Terminal::Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell)
+    : ui_(ui), state_(state), main_(main), shell_(shell), response_(kInitialResponseCapacity) {}
+
+Terminal::~Terminal() {
+    if (logFile_) std::fclose(logFile_);
+}
+
+// ---------------------------------------------------------------- routing
+
+void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
+    if (n == 0) return;
+    const bool onMain = main_.isMainThread();
+    // Text handed over earlier was produced earlier: show it first.
+    if (onMain) main_.runPending();
+
+    bool showHere = false;
+    {
+        std::lock_guard lock(routerLock_);
+        if (discardReceived_) return;
+        if (awaitingPrompt_) {
+            if (responseLength_ + n > response_.size()) {
+                std::vector<std::uint8_t> grown(response_.size() + n);
+                std::memcpy(grown.data(), response_.data(), responseLength_);
+                response_.swap(grown);
+            }
+            std::memcpy(response_.data() + responseLength_, bytes, n);
+            responseLength_ += n;
+            if (std::memchr(bytes, '>', n)) awaitingPrompt_ = false;
+            routerChanged_.notify_all();
+            return;
+        }
+        if (captureArmed_) {
+            captureArmed_ = false;
+            // What does not fit is dropped; the loader reads only the first
+            // byte of an answer.
+            captureQueue_.append(bytes, n);
+            routerChanged_.notify_all();
+            return;
+        }
+        if (!displayEnabled_) return;
+        const std::string_view text = textOf({reinterpret_cast<const char*>(bytes), n});
+        // Queued under RouterLock so that the main thread shows chunks in
+        // the order they were routed. On the main thread the chunk is shown
+        // in place unless earlier terminal work still waits in the queue.
+        if (onMain && pendingHandOvers_.load() == 0) {
+            showHere = true;
+        } else {
+            handOver([this, copy = std::string(text)] { showReceived(copy); });
+        }
+    }
+    if (showHere) {
+        showReceived({reinterpret_cast<const char*>(bytes), n});
+    } else if (onMain) {
+        main_.runPending();
+    }
+}
+
+void Terminal::setAwaitingPrompt() {
+    std::lock_guard lock(routerLock_);
+    awaitingPrompt_ = true;
+}
+
+void Terminal::clearAwaitingPrompt() {
+    std::lock_guard lock(routerLock_);
+    awaitingPrompt_ = false;
+    routerChanged_.notify_all();
+}
+
+int Terminal::ResponseLength() {
+    std::lock_guard lock(routerLock_);
+    return static_cast<int>(responseLength_);
+}
+
+std::string Terminal::TakeResponse() {
+    std::lock_guard lock(routerLock_);
+    std::string taken(reinterpret_cast<const char*>(response_.data()), responseLength_);
+    responseLength_ = 0;
+    routerChanged_.notify_all();
+    return taken;
+}
+
+std::size_t Terminal::responseCapacity() {
+    std::lock_guard lock(routerLock_);
+    return response_.size();
+}
+
+void Terminal::waitForResponseChange(int seen, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(routerLock_);
+    routerChanged_.wait_for(lock, timeout,
+                            [&] { return !awaitingPrompt_ || static_cast<int>(responseLength_) != seen; });
+}
+
+void Terminal::ArmCapture(bool on) {
+    std::lock_guard lock(routerLock_);
+    if (on && captureQueue_.count() == 0) captureArmed_ = true;
+}
+
+bool Terminal::waitCaptureDisarmed(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(routerLock_);
+    return routerChanged_.wait_for(lock, timeout, [&] { return !captureArmed_; });
+}
+
+int Terminal::PopCaptured() {
+    std::lock_guard lock(routerLock_);
+    return captureQueue_.pop();
+}
+
+int Terminal::capturedCount() {
+    std::lock_guard lock(routerLock_);
+    return captureQueue_.count();
+}
+
+void Terminal::ResetReceiveBuffers() {
+    std::lock_guard lock(routerLock_);
+    captureArmed_ = false;
+    captureQueue_.clear();
+    responseLength_ = 0;
+    routerChanged_.notify_all();
+}
+
+// ---------------------------------------------------------------- display
+
+void Terminal::handOver(std::function<void()> fn) {
+    ++pendingHandOvers_;
+    main_.postToMain([this, fn = std::move(fn)] {
+        --pendingHandOvers_;
+        fn();
+    });
+}
+
+void Terminal::showReceived(std::string_view chunk) {
+    const std::string_view text = textOf(chunk);
+    bool logFailed = false;
+    {
+        std::lock_guard lock(state_.TerminalLock);
+        const std::string_view old = ui_.Memo1.lastLine();
+        const std::size_t oldLength = old.size();
+        lineBuffer_.assign(old);
+        lineBuffer_.append(text);
+        if (parseBackspaces_) removeBackspaces(lineBuffer_);
+        const std::string* shown = &lineBuffer_;
+        if (printingMode_ != PrintingMode::Ascii) {
+            transformInto(transformed_, lineBuffer_, oldLength, printingMode_);
+            shown = &transformed_;
+        }
+        ui_.Memo1.replaceLastLine(*shown);
+
+        if (logFile_ && shown->size() > oldLength) {
+            const std::size_t added = shown->size() - oldLength;
+            if (std::fwrite(shown->data() + oldLength, 1, added, logFile_) != added || std::fflush(logFile_) != 0) {
+                Stoplogging1Click();
+                logFailed = true;
+            }
+        }
+        countDisplayedLocked(
+            static_cast<int>(static_cast<long long>(shown->size()) - static_cast<long long>(oldLength)));
+        if (autoScroll_) ui_.Memo1.caretToEnd();
+    }
+    // A modal box is never shown while the terminal is locked.
+    if (logFailed) shell_.messageBox(BoxKind::Warning, kLogWriteFailed);
+}
+
+void Terminal::countDisplayedLocked(int n) {
+    displayedCount_ += n;
+    if (displayedCount_ > kTrimThreshold) {
+        ui_.Memo1.cutFront(static_cast<std::size_t>(kTrimAmount));
+        displayedCount_ -= kTrimAmount;
+    }
+}
+
+void Terminal::CountDisplayed(int n) {
+    if (!main_.isMainThread()) {
+        handOver([this, n] {
+            std::lock_guard lock(state_.TerminalLock);
+            countDisplayedLocked(n);
+        });
+        return;
+    }
+    main_.runPending();
+    std::lock_guard lock(state_.TerminalLock);
+    countDisplayedLocked(n);
+}
+
+void Terminal::addTerminalLineNow(std::string_view text) {
+    std::lock_guard lock(state_.TerminalLock);
+    const std::string& current = ui_.Memo1.text();
+    const bool needBreak = !current.empty() && !current.ends_with("\r\n");
+    if (!needBreak) {
+        ui_.Memo1.append(text);
+        return;
+    }
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append("\r\n").append(text);
+    ui_.Memo1.append(line);
+}
+
+void Terminal::AddTerminalLine(std::string text) {
+    if (!main_.isMainThread()) {
+        handOver([this, text = std::move(text)] { addTerminalLineNow(text); });
+        return;
+    }
+    main_.runPending();
+    addTerminalLineNow(text);
+}
+
+void Terminal::replaceLastTerminalLineNow(std::string_view text) {
+    std::lock_guard lock(state_.TerminalLock);
+    ui_.Memo1.replaceLastLine(text);
+}
+
+void Terminal::ReplaceLastTerminalLine(std::string text) {
+    if (!main_.isMainThread()) {
+        handOver([this, text = std::move(text)] { replaceLastTerminalLineNow(text); });
+        return;
+    }
+    main_.runPending();
+    replaceLastTerminalLineNow(text);
+}
+
+void Terminal::clearTerminalNow() {
+    std::lock_guard lock(state_.TerminalLock);
+    displayedCount_ = 0;
+    ui_.Memo1.clear();
+}
+
+void Terminal::ClearTerminal() {
+    if (!main_.isMainThread()) {
+        handOver([this] { clearTerminalNow(); });
+        return;
+    }
+    main_.runPending();
+    clearTerminalNow();
+}
+
+int Terminal::displayedCount() const { return displayedCount_; }
+
+std::string Terminal::transform(std::string_view t, std::size_t oldLength, PrintingMode mode) {
+    std::string out;
+    transformInto(out, t, oldLength, mode);
+    return out;
+}
+
+// ---------------------------------------------------------------- handlers
+
+void Terminal::ClearButtonClick() {
+    ClearTerminal();
+    if (ui_.Memo1.enabled()) ui_.Memo1.setFocus();
+}
+
+void Terminal::AutoScroll1Click() {
+    ui_.AutoScroll1.setChecked(!ui_.AutoScroll1.checked());
+    autoScroll_ = ui_.AutoScroll1.checked();
+    if (ui_.Memo1.enabled()) ui_.Memo1.setFocus();
+}
+
+void Terminal::Parsebackspaces1Click() {
+    ui_.Parsebackspaces1.setChecked(!ui_.Parsebackspaces1.checked());
+    parseBackspaces_ = ui_.Parsebackspaces1.checked();
+    if (ui_.Memo1.enabled()) ui_.Memo1.setFocus();
+}
+
+void Terminal::ASCII1Click() {
+    printingMode_ = PrintingMode::Ascii;
+    MainControls::checkRadio(ui_.ASCII1, ui_.PrintingMode1);
+}
+
+void Terminal::HEX1Click() {
+    printingMode_ = PrintingMode::Hex;
+    MainControls::checkRadio(ui_.HEX1, ui_.PrintingMode1);
+}
+
+void Terminal::MIXED1Click() {
+    printingMode_ = PrintingMode::Mixed;
+    MainControls::checkRadio(ui_.MIXED1, ui_.PrintingMode1);
+}
+
+// ---------------------------------------------------------------- logging
+
+void Terminal::startLogging(std::FILE* file) {
+    if (logFile_) std::fclose(logFile_);
+    logFile_ = file;
+    ui_.Capturelog1.setEnabled(false);
+    ui_.Stoplogging1.setEnabled(true);
+}
+
+void Terminal::Stoplogging1Click() {
+    ui_.Stoplogging1.setEnabled(false);
+    ui_.Capturelog1.setEnabled(true);
+    if (logFile_) {
+        std::fclose(logFile_);
+        logFile_ = nullptr;
+    }
+}
+
+}  // namespace qs

@@ -1,0 +1,306 @@
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <numeric>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "terminal/capture_queue.h"
+#include "terminal_fixture.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using RouterTest = TerminalFixture;
+
+// ---------------------------------------------------------------- ResponseBuffer
+
+TEST_F(RouterTest, PromptChunkGoesWholeToResponseBufferAndNextChunkIsShown) {
+    terminal.setAwaitingPrompt();
+    route("abc>def");
+    EXPECT_FALSE(terminal.awaitingPrompt());
+    EXPECT_EQ(terminal.ResponseLength(), 7);
+    EXPECT_EQ(shown(), "");
+    route("next");
+    EXPECT_EQ(shown(), "next");
+    EXPECT_EQ(terminal.TakeResponse(), "abc>def");
+    EXPECT_EQ(terminal.ResponseLength(), 0);
+}
+
+TEST_F(RouterTest, OnlyAChunkWithAPromptEndsTheWait) {
+    terminal.setAwaitingPrompt();
+    const std::string plain(1000, 'x');
+    for (int i = 0; i < 5; ++i) {
+        route(plain);
+        EXPECT_TRUE(terminal.awaitingPrompt());
+    }
+    route(bytes({'a', 0, '>', 'b', '>', '>'}));
+    EXPECT_FALSE(terminal.awaitingPrompt());
+    // Zero bytes and what follows the prompt are stored like the rest.
+    EXPECT_EQ(terminal.TakeResponse(), std::string(5000, 'x') + bytes({'a', 0, '>', 'b', '>', '>'}));
+}
+
+TEST_F(RouterTest, CapacityGrowsByExactlyTheChunkThatDidNotFit) {
+    EXPECT_EQ(terminal.responseCapacity(), 1024u);
+    terminal.setAwaitingPrompt();
+    // No ">" in either chunk: the wait goes on.
+    std::string first, second;
+    for (int i = 0; i < 1000; ++i) first.push_back(static_cast<char>('a' + i % 26));
+    for (int i = 0; i < 30; ++i) second.push_back(static_cast<char>('0' + i % 10));
+    route(first);
+    EXPECT_EQ(terminal.responseCapacity(), 1024u);
+    route(second);
+    EXPECT_EQ(terminal.responseCapacity(), 1054u);
+    EXPECT_EQ(terminal.TakeResponse(), first + second);
+    // The capacity only grows.
+    route("abc");
+    EXPECT_EQ(terminal.responseCapacity(), 1054u);
+}
+
+TEST_F(RouterTest, PromptWaitOutranksArmedCapture) {
+    terminal.ArmCapture(true);
+    terminal.setAwaitingPrompt();
+    route("G>");
+    EXPECT_EQ(terminal.TakeResponse(), "G>");
+    EXPECT_TRUE(terminal.captureArmed());
+    EXPECT_EQ(terminal.capturedCount(), 0);
+    route("G");
+    EXPECT_FALSE(terminal.captureArmed());
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+}
+
+// ---------------------------------------------------------------- CaptureQueue
+
+std::vector<std::uint8_t> counting(std::size_t n, std::uint8_t from) {
+    std::vector<std::uint8_t> v(n);
+    std::iota(v.begin(), v.end(), from);
+    return v;
+}
+
+// Fills to head 500, count 5 (bytes 0..4 of a 505-byte run at 500..504).
+CaptureQueue queueAtHead500() {
+    CaptureQueue q;
+    auto filler = counting(505, 0);
+    for (std::size_t i = 500; i < 505; ++i) filler[i] = static_cast<std::uint8_t>(i - 500);
+    q.append(filler.data(), filler.size());
+    for (int i = 0; i < 500; ++i) q.pop();
+    return q;
+}
+
+TEST(CaptureQueueTest, CompactsOnlyWhenTheChunkWouldRunPastTheEnd) {
+    struct Case {
+        std::size_t n;
+        int head, count;
+        std::size_t firstOld;  // where the 5 held bytes sit afterwards
+    } cases[] = {{10, 0, 15, 0}, {7, 500, 12, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        CaptureQueue q = queueAtHead500();
+        const auto chunk = counting(c.n, 100);
+        EXPECT_EQ(q.append(chunk.data(), chunk.size()), c.n);
+        EXPECT_EQ(q.head(), c.head);
+        EXPECT_EQ(q.count(), c.count);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(q.at(c.firstOld + i), i);
+        for (std::size_t i = 0; i < c.n; ++i) EXPECT_EQ(q.at(c.firstOld + 5 + i), 100 + i);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(q.pop(), i);
+        for (std::size_t i = 0; i < c.n; ++i) EXPECT_EQ(q.pop(), static_cast<int>(100 + i));
+    }
+}
+
+TEST(CaptureQueueTest, DropsWhatDoesNotFitAndStaysUsableWhenEmpty) {
+    CaptureQueue q = queueAtHead500();
+    const auto big = counting(1024, 0);
+    EXPECT_EQ(q.append(big.data(), big.size()), 507u);
+    EXPECT_EQ(q.count(), 512);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(q.pop(), i);
+    for (int i = 0; i < 507; ++i) ASSERT_EQ(q.pop(), i % 256);
+    EXPECT_EQ(q.pop(), -1);
+    EXPECT_EQ(q.pop(), -1);
+    EXPECT_EQ(q.count(), 0);
+    const auto more = counting(3, 7);
+    EXPECT_EQ(q.append(more.data(), more.size()), 3u);
+    EXPECT_EQ(q.pop(), 7);
+}
+
+TEST_F(RouterTest, ArmedCaptureTakesOneChunkThenDisarms) {
+    terminal.ArmCapture(true);
+    EXPECT_TRUE(terminal.captureArmed());
+    route("GX");
+    EXPECT_FALSE(terminal.captureArmed());
+    route("shown");
+    EXPECT_EQ(shown(), "shown");
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    EXPECT_EQ(terminal.PopCaptured(), 'X');
+    EXPECT_EQ(terminal.PopCaptured(), -1);
+}
+
+TEST_F(RouterTest, ArmingWhileAByteIsHeldDoesNothing) {
+    terminal.ArmCapture(true);
+    route("GG");
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    terminal.ArmCapture(true);
+    EXPECT_FALSE(terminal.captureArmed());
+    route("P");
+    EXPECT_EQ(shown(), "P");
+    EXPECT_EQ(terminal.capturedCount(), 1);
+    // ArmCapture(false) never disarms.
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    terminal.ArmCapture(true);
+    terminal.ArmCapture(false);
+    EXPECT_TRUE(terminal.captureArmed());
+}
+
+TEST_F(RouterTest, AChunkTooBigForTheQueueKeepsItsFirstBytes) {
+    terminal.ArmCapture(true);
+    std::string chunk(1024, 'r');
+    chunk[0] = 'G';
+    route(chunk);
+    EXPECT_EQ(terminal.capturedCount(), 512);
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+}
+
+TEST_F(RouterTest, ResetEmptiesBuffersAndDisarmsButLeavesTheOtherFlags) {
+    terminal.ArmCapture(true);
+    route("G");
+    terminal.ArmCapture(true);  // refused: a byte is held
+    terminal.setAwaitingPrompt();
+    route("partial");
+    terminal.SetDisplayEnabled(false);
+    terminal.ResetReceiveBuffers();
+    EXPECT_EQ(terminal.capturedCount(), 0);
+    EXPECT_EQ(terminal.PopCaptured(), -1);
+    EXPECT_EQ(terminal.ResponseLength(), 0);
+    EXPECT_TRUE(terminal.awaitingPrompt());
+    EXPECT_FALSE(terminal.displayEnabled());
+    terminal.ArmCapture(true);
+    EXPECT_TRUE(terminal.captureArmed());
+    terminal.ResetReceiveBuffers();
+    EXPECT_FALSE(terminal.captureArmed());
+}
+
+// ---------------------------------------------------------------- dropping
+
+TEST_F(RouterTest, DiscardDropsEverythingEvenWhileAPromptIsAwaited) {
+    terminal.setDiscardReceived(true);
+    terminal.setAwaitingPrompt();
+    terminal.ArmCapture(true);
+    route("abc>");
+    EXPECT_TRUE(terminal.awaitingPrompt());
+    EXPECT_TRUE(terminal.captureArmed());
+    EXPECT_EQ(terminal.ResponseLength(), 0);
+    terminal.clearAwaitingPrompt();
+    route("x");
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(terminal.capturedCount(), 0);
+}
+
+TEST_F(RouterTest, ChunksWhileTheDisplayIsOffLeaveNoTrace) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    terminal.startLogging(log);
+    terminal.SetDisplayEnabled(false);
+    route("hidden");
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(terminal.displayedCount(), 0);
+    EXPECT_EQ(std::ftell(log), 0);
+    terminal.SetDisplayEnabled(true);
+    route("seen");
+    EXPECT_EQ(shown(), "seen");
+}
+
+TEST_F(RouterTest, AnEmptyChunkGoesNowhere) {
+    auto& edits = recordEdits();
+    terminal.ArmCapture(true);
+    route("");
+    EXPECT_TRUE(terminal.captureArmed());
+    terminal.ArmCapture(false);
+    terminal.ResetReceiveBuffers();
+    route("");
+    EXPECT_TRUE(edits.empty());
+}
+
+// ---------------------------------------------------------------- threads
+
+TEST_F(RouterTest, WaitsEndWhenTheAwaitedChunkArrives) {
+    terminal.setAwaitingPrompt();
+    terminal.ArmCapture(true);  // the prompt wait goes first
+    std::thread receiver([&] {
+        std::this_thread::sleep_for(20ms);
+        terminal.ReceiveRouter(std::string_view("ok"));
+        std::this_thread::sleep_for(20ms);
+        terminal.ReceiveRouter(std::string_view(">"));
+        std::this_thread::sleep_for(20ms);
+        terminal.ReceiveRouter(std::string_view("G"));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    terminal.waitForResponseChange(0, 10s);
+    EXPECT_EQ(terminal.ResponseLength(), 2);
+    terminal.waitForResponseChange(2, 10s);
+    EXPECT_FALSE(terminal.awaitingPrompt());
+    EXPECT_TRUE(terminal.waitCaptureDisarmed(10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    receiver.join();
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+}
+
+TEST_F(RouterTest, WaitsRunOutWhenNothingArrives) {
+    terminal.setAwaitingPrompt();
+    terminal.ArmCapture(true);
+    const auto start = std::chrono::steady_clock::now();
+    terminal.waitForResponseChange(0, 30ms);
+    EXPECT_FALSE(terminal.waitCaptureDisarmed(30ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
+    // A wait whose condition already holds returns at once.
+    terminal.clearAwaitingPrompt();
+    terminal.waitForResponseChange(0, 10s);
+}
+
+TEST_F(RouterTest, ChunksFromAnotherThreadShowOnlyWhenTheMainThreadRunsThem) {
+    std::thread([&] {
+        terminal.ReceiveRouter(std::string_view("one "));
+        terminal.ReceiveRouter(std::string_view("two"));
+    }).join();
+    EXPECT_EQ(ui.Memo1.text(), "");
+    // The main thread's own chunk follows what was handed over before it.
+    route(" three");
+    EXPECT_EQ(ui.Memo1.text(), "one two three");
+}
+
+TEST_F(RouterTest, OrderHoldsAcrossReceiverLinesAndMainThread) {
+    constexpr int kChunks = 2000;
+    constexpr int kLines = 300;
+    constexpr int kMainChunks = 1000;  // keeps the text below the trim
+    std::atomic<int> running{2};
+    std::thread receiver([&] {
+        for (int i = 0; i < kChunks; ++i) terminal.ReceiveRouter("[R" + std::to_string(i) + "]");
+        --running;
+    });
+    std::thread worker([&] {
+        for (int i = 0; i < kLines; ++i) terminal.AddTerminalLine("{L" + std::to_string(i) + "}");
+        --running;
+    });
+    int mainChunks = 0;
+    while (running > 0) {
+        if (mainChunks < kMainChunks) route("(M" + std::to_string(mainChunks++) + ")");
+        if (!main.runPending()) main.waitForWork(1ms);
+    }
+    receiver.join();
+    worker.join();
+    const std::string text = shown();
+
+    std::map<char, int> next{{'R', 0}, {'L', 0}, {'M', 0}};
+    const std::regex token(R"([\[{(]([RLM])(\d+)[\]})])");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), token); it != std::sregex_iterator(); ++it) {
+        const char kind = (*it)[1].str()[0];
+        ASSERT_EQ(std::stoi((*it)[2].str()), next[kind]++) << kind;
+    }
+    EXPECT_EQ(next['R'], kChunks);
+    EXPECT_EQ(next['L'], kLines);
+    EXPECT_EQ(next['M'], mainChunks);
+}
+
+}  // namespace
+}  // namespace qs::test
