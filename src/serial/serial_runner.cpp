@@ -23,6 +23,8 @@ void SerialRunner::Execute() {
     // pause); only then is its device closed and free for us.
     for (auto& p : predecessors_) p->join();
     predecessors_.clear();
+    // Closed again while we waited: never take the device at all.
+    if (!receiveRunning_) return;
 
     std::shared_ptr<SerialDevice> device(openSerialDevice(portName_));
     if (!device) {

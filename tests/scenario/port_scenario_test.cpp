@@ -57,6 +57,8 @@ TEST_F(PortScenario, CloseThenOpenAtOnceReopensTheDevice) {
         ASSERT_TRUE(pumpUntil([&] { return form->serial.portOpen(); }));
     }
     EXPECT_TRUE(shell.boxes().empty());
+    // Each open raises DTR once its device is the port.
+    ASSERT_TRUE(pumpUntil([&] { return chip().log().dtr.size() >= 6; }));
     // The new thread reads: the chip's answer to CR LF arrives.
     form->serial.SendBlock("\r\n");
     EXPECT_TRUE(pumpUntil([&] { return terminalText().find('>') != std::string::npos; }));

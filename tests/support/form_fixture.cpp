@@ -1,19 +1,31 @@
 #include "support/form_fixture.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace qs::test {
 
 void FormFixture::SetUp() {
     sim::simChip().resetForTest();
+    previousFolder_ = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillstar-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    startFolder = pattern;
+    std::filesystem::current_path(startFolder);
     form = std::make_unique<TForm1>(main, shell);
     form->endProcess = [this](int code) { exitCode = code; };
+    shell.clear();
 }
 
 void FormFixture::TearDown() {
     form.reset();  // stops the receive thread, serving its last hand-overs
     main.runPending();
     sim::simChip().resetForTest();
+    if (!previousFolder_.empty()) std::filesystem::current_path(previousFolder_);
+    std::error_code ignored;
+    if (!startFolder.empty()) std::filesystem::remove_all(startFolder, ignored);
 }
 
 bool FormFixture::openPort(const std::string& port, const std::string& baudText) {

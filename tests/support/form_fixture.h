@@ -18,7 +18,9 @@ namespace qs::test {
 
 class FormFixture : public ::testing::Test {
 protected:
-    // A fresh chip and window; the port is not opened yet.
+    // A fresh chip and window, started in an empty folder of its own (so no
+    // preferences file: the note box it brings is cleared from the shell);
+    // the port is not opened yet.
     void SetUp() override;
     void TearDown() override;
 
@@ -42,6 +44,10 @@ protected:
     ScriptedShell shell;
     std::unique_ptr<TForm1> form;
     int exitCode = -1;  // set when the window ended the process
+    std::string startFolder;  // the working directory the window started in
+
+private:
+    std::string previousFolder_;
 };
 
 }  // namespace qs::test

@@ -1,0 +1,181 @@
+#include "app/preferences.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "app/form1.h"
+
+namespace qs {
+namespace {
+
+const std::vector<std::string> kDefaultPortNames = {"COM1", "COM2", "COM3", "COM4"};
+constexpr int kDefaultPortIndex = 0;
+
+void putInt(std::string& out, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((u >> shift) & 0xFF));
+}
+
+std::int32_t getInt(std::string_view in, std::size_t offset) {
+    std::uint32_t u = 0;
+    for (std::size_t i = 0; i < 4; ++i) u = (u << 8) | static_cast<std::uint8_t>(in[offset + i]);
+    return static_cast<std::int32_t>(u);
+}
+
+// The text from pos up to its zero byte or the end; pos moves past the zero.
+std::string takeText(std::string_view in, std::size_t& pos) {
+    std::size_t end = in.find('\0', pos);
+    if (end == std::string_view::npos) end = in.size();
+    std::string text(in.substr(pos, end - pos));
+    pos = end + 1;
+    return text;
+}
+
+std::string preferencesPath(const TForm1& form) { return form.state.StartDirectory + "/" + kPreferencesFileName; }
+
+void applyDefaults(TForm1& form) {
+    auto& box = form.PortSelectionDialog.PortSelectionBox;
+    box.setItems(kDefaultPortNames);
+    box.setItemIndex(kDefaultPortIndex);
+    form.PortSelectionDialog.BaudSelectionBox.setItemIndex(PortSelection::kDefaultBaudIndex);
+}
+
+void setDialogPosition(Form& dialog, std::int32_t top, std::int32_t left) {
+    Bounds b = dialog.bounds();
+    b.top = top;
+    b.left = left;
+    dialog.setBounds(b);
+}
+
+}  // namespace
+
+std::optional<PreferencesRecord> decodePreferences(std::string_view bytes) {
+    if (bytes.size() > kPreferencesMaxBytes) bytes = bytes.substr(0, kPreferencesMaxBytes);
+    if (bytes.size() < kPreferencesIntegersBytes) return std::nullopt;
+    PreferencesRecord r;
+    for (std::size_t i = 0; i < r.fields.size(); ++i) r.fields[i] = getInt(bytes, i * 4);
+    if (bytes.size() < kPreferencesIntegersBytes + 2) return r;
+    r.hasTexts = true;
+    std::size_t pos = kPreferencesIntegersBytes;
+    r.logDirectory = takeText(bytes, pos);
+    if (pos < bytes.size()) r.fileDirectory = takeText(bytes, pos);
+    if (pos < bytes.size()) r.lastHexFile = takeText(bytes, pos);
+    while (pos < bytes.size()) {
+        std::size_t colon = bytes.find(':', pos);
+        if (colon == std::string_view::npos) colon = bytes.size();
+        r.portNames.emplace_back(bytes.substr(pos, colon - pos));
+        pos = colon + 1;
+    }
+    return r;
+}
+
+std::string encodePreferences(const PreferencesRecord& record) {
+    std::string out;
+    out.reserve(kPreferencesMaxBytes);
+    for (std::int32_t v : record.fields) putInt(out, v);
+    std::size_t textRoom = kPreferencesMaxBytes - out.size() - 3;  // the three zero bytes always fit
+    for (const std::string* text : {&record.logDirectory, &record.fileDirectory, &record.lastHexFile}) {
+        if (text->size() <= textRoom) {
+            out += *text;
+            textRoom -= text->size();
+        }
+        out.push_back('\0');
+    }
+    for (const std::string& name : record.portNames) {
+        if (out.size() + name.size() + 1 > kPreferencesMaxBytes) break;
+        out += name;
+        out.push_back(':');
+    }
+    return out;
+}
+
+void readPreferences(TForm1& form) {
+    std::ifstream file(preferencesPath(form), std::ios::binary);
+    if (!file) {
+        form.shell.messageBox(BoxKind::Information, kNoPreferencesNote);
+        applyDefaults(form);
+        return;
+    }
+    std::string bytes(kPreferencesMaxBytes, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+
+    auto record = decodePreferences(bytes);
+    if (!record) {
+        applyDefaults(form);
+        return;
+    }
+    using F = PreferencesRecord;
+    const auto& v = record->fields;
+    form.Form1.setBounds({v[F::MainLeft], v[F::MainTop], v[F::MainWidth], v[F::MainHeight]});
+    setDialogPosition(form.PortSelectionDialog.form, v[F::SelectTop], v[F::SelectLeft]);
+    setDialogPosition(form.NewPortNameDialog.form, v[F::AddTop], v[F::AddLeft]);
+    setDialogPosition(form.RemovePortNameDialog.form, v[F::RemoveTop], v[F::RemoveLeft]);
+
+    auto& names = form.PortSelectionDialog.PortSelectionBox;
+    if (record->hasTexts) {
+        form.state.LogDirectory = record->logDirectory;
+        form.state.FileDirectory = record->fileDirectory;
+        form.state.LastHexFile = record->lastHexFile;
+        names.setItems(record->portNames);
+    } else {
+        names.setItems(kDefaultPortNames);
+    }
+    form.PortSelectionDialog.BaudSelectionBox.setItemIndex(v[F::BaudIndex]);
+    names.setItemIndex(v[F::PortIndex]);
+}
+
+bool writePreferences(TForm1& form) {
+    using F = PreferencesRecord;
+    PreferencesRecord r;
+    const Bounds& main = form.Form1.bounds();
+    r.fields[F::MainLeft] = main.left;
+    r.fields[F::MainTop] = main.top;
+    r.fields[F::MainHeight] = main.height;
+    r.fields[F::MainWidth] = main.width;
+    r.fields[F::SelectTop] = form.PortSelectionDialog.form.bounds().top;
+    r.fields[F::SelectLeft] = form.PortSelectionDialog.form.bounds().left;
+    r.fields[F::AddTop] = form.NewPortNameDialog.form.bounds().top;
+    r.fields[F::AddLeft] = form.NewPortNameDialog.form.bounds().left;
+    r.fields[F::RemoveTop] = form.RemovePortNameDialog.form.bounds().top;
+    r.fields[F::RemoveLeft] = form.RemovePortNameDialog.form.bounds().left;
+    r.fields[F::BaudIndex] = form.PortSelectionDialog.BaudSelectionBox.itemIndex();
+    r.fields[F::PortIndex] = form.PortSelectionDialog.PortSelectionBox.itemIndex();
+    r.logDirectory = form.state.LogDirectory;
+    r.fileDirectory = form.state.FileDirectory;
+    r.lastHexFile = form.state.LastHexFile;
+    r.portNames = form.PortSelectionDialog.PortSelectionBox.items();
+    const std::string bytes = encodePreferences(r);
+
+    const std::string path = preferencesPath(form);
+    std::string tempPath = path + ".XXXXXX";
+    int fd = ::mkstemp(tempPath.data());
+    bool saved = fd >= 0;
+    if (saved) {
+        // mkstemp makes the file private; give it the mode a plain create would.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        saved = ::fchmod(fd, 0666 & ~mask) == 0;
+        std::size_t written = 0;
+        while (saved && written < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0)
+                saved = false;
+            else
+                written += static_cast<std::size_t>(n);
+        }
+        // The new file must be on the disk before it replaces the old one.
+        saved = saved && ::fsync(fd) == 0;
+        saved = (::close(fd) == 0) && saved;
+        saved = saved && std::rename(tempPath.c_str(), path.c_str()) == 0;
+        if (!saved) ::unlink(tempPath.c_str());
+    }
+    if (!saved) form.shell.messageBox(BoxKind::Warning, kPreferencesNotSaved);
+    return saved;
+}
+
+}  // namespace qs

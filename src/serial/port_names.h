@@ -1,0 +1,48 @@
+// The list of port names that the port selection dialog offers, and the two
+// small dialogs that add and remove names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "app/main_controls.h"
+#include "platform/shell.h"
+#include "serial/port_dialogs.h"
+
+namespace qs {
+
+class PortNames {
+public:
+    // Every path that opens a port or shows its name holds at most this many
+    // characters; the Linux name mapping keeps real devices within it.
+    static constexpr std::size_t kMaxPortName = 9;
+    static constexpr std::size_t kEditLimit = 29;  // what the add dialog's field takes
+    static constexpr const char* kNameTooLongText =
+        "A port name can have at most 9 characters.\r\nThe name was not added.";
+
+    PortNames(TPortSelectionDialog& selection, TNewPortNameDialog& add, TRemovePortNameDialog& remove,
+              Shell& shell);
+
+    void AddPortName(const std::string& name);
+    // A position outside the list deletes nothing.
+    void DeletePortName(int position);
+    void FillRemoveList();
+
+    void Addport1Click();
+    void RemovePort1Click();
+    // Add dialog: a name longer than kMaxPortName is refused with a warning
+    // and the dialog stays open so that it can be corrected.
+    void AddOKBtnClick();
+    void AddCancelBtnClick();
+    // Remove dialog: removes the selected entry from both lists; stays open.
+    void RemoveOKBtnClick();
+    void RemoveCancelBtnClick();
+
+private:
+    TPortSelectionDialog& selection_;
+    TNewPortNameDialog& add_;
+    TRemovePortNameDialog& remove_;
+    Shell& shell_;
+};
+
+}  // namespace qs

@@ -1,0 +1,165 @@
+// Reading the preferences at start-up and writing them at exit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/preferences.h"
+#include "support/form_fixture.h"
+
+namespace qs::test {
+namespace {
+
+class PreferencesScenario : public FormFixture {
+protected:
+    std::string configPath() const { return startFolder + "/Quillstar_config"; }
+
+    std::string readConfig() const {
+        std::ifstream in(configPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    void writeConfig(const std::string& bytes) const {
+        std::ofstream(configPath(), std::ios::binary) << bytes;
+    }
+
+    // A new window started in the same folder, as the next run would be.
+    std::unique_ptr<TForm1> restart() {
+        form.reset();
+        shell.clear();
+        auto next = std::make_unique<TForm1>(main, shell);
+        next->endProcess = [this](int code) { exitCode = code; };
+        return next;
+    }
+};
+
+TEST_F(PreferencesScenario, FirstStartShowsTheNoteAndDefaults) {
+    form = restart();
+    ASSERT_EQ(shell.boxes().size(), 1u);
+    EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Information);
+    EXPECT_EQ(shell.boxes()[0].text,
+              "Note: Information on constructing the PC to TX9Q52 interface, as well as supported crystal "
+              "frequencies, is contained in the Help file.");
+    auto& names = form->PortSelectionDialog.PortSelectionBox;
+    EXPECT_EQ(names.items(), (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+    EXPECT_EQ(names.selectedText(), "COM1");
+    EXPECT_EQ(form->PortSelectionDialog.BaudSelectionBox.selectedText(), "9600");
+    EXPECT_EQ(form->Form1.bounds(), (Bounds{429, 197, 640, 480}));
+}
+
+TEST_F(PreferencesScenario, ARunRoundTripsThroughTheFile) {
+    form->Form1.setBounds({-8, 30, 700, 500});
+    form->PortSelectionDialog.form.setBounds({50, 60, 313, 232});
+    form->PortSelectionDialog.PortSelectionBox.addItem("SIM");
+    form->PortSelectionDialog.PortSelectionBox.setItemIndex(4);
+    form->PortSelectionDialog.BaudSelectionBox.setItemIndex(0);
+    form->state.FileDirectory = "/tmp/hex";
+    form->state.LastHexFile = "/tmp/hex/a.hex";
+    form->ExitClick();
+    EXPECT_EQ(exitCode, 0);
+    std::string bytes = readConfig();
+    EXPECT_GE(bytes.size(), 51u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFF\xFF\xF8", 4));
+
+    form = restart();
+    EXPECT_TRUE(shell.boxes().empty());
+    EXPECT_EQ(form->Form1.bounds(), (Bounds{-8, 30, 700, 500}));
+    EXPECT_EQ(form->PortSelectionDialog.form.bounds().left, 50);
+    EXPECT_EQ(form->PortSelectionDialog.form.bounds().top, 60);
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.selectedText(), "SIM");
+    EXPECT_EQ(form->Label_PortSetting.caption(), "Port SIM at baudrate 115200");
+    EXPECT_EQ(form->state.FileDirectory, "/tmp/hex");
+    EXPECT_EQ(form->state.LastHexFile, "/tmp/hex/a.hex");
+}
+
+TEST_F(PreferencesScenario, ShortFilesGiveDefaultsOrGeometry) {
+    writeConfig(std::string(20, '\0'));
+    form = restart();
+    EXPECT_TRUE(shell.boxes().empty());
+    EXPECT_EQ(form->Form1.bounds(), (Bounds{429, 197, 640, 480}));
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.items().size(), 4u);
+
+    std::string geometry(48, '\0');
+    geometry[3] = 10;   // left
+    geometry[7] = 20;   // top
+    geometry[10] = 2;   // height 512
+    geometry[14] = 3;   // width 768
+    geometry[43] = 1;   // baud position 1
+    geometry[47] = 2;   // port position 2
+    writeConfig(geometry + "\0");
+    form = restart();
+    EXPECT_EQ(form->Form1.bounds(), (Bounds{10, 20, 768, 512}));
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.items(),
+              (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.selectedText(), "COM3");
+    EXPECT_EQ(form->PortSelectionDialog.BaudSelectionBox.selectedText(), "57600");
+}
+
+TEST_F(PreferencesScenario, EmptyPortListStaysEmpty) {
+    form->PortSelectionDialog.PortSelectionBox.setItems({});
+    form->ExitClick();
+    EXPECT_EQ(readConfig().size(), 51u);
+    form = restart();
+    EXPECT_TRUE(form->PortSelectionDialog.PortSelectionBox.items().empty());
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.itemIndex(), -1);
+    EXPECT_EQ(form->Label_PortSetting.caption(), "Port  at baudrate 9600");
+}
+
+TEST_F(PreferencesScenario, PositionsOutsideTheListsSelectNothing) {
+    form->ExitClick();
+    std::string bytes = readConfig();
+    bytes.replace(40, 8, std::string("\x00\x00\x00\x40\xFF\xFF\xFF\xFF", 8));
+    writeConfig(bytes);
+    form = restart();
+    EXPECT_EQ(form->PortSelectionDialog.BaudSelectionBox.itemIndex(), -1);
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.itemIndex(), -1);
+    EXPECT_EQ(form->Label_PortSetting.caption(), "Port  at baudrate 0");
+}
+
+TEST_F(PreferencesScenario, ChangingTheWorkingDirectoryDoesNotMoveTheFile) {
+    std::filesystem::create_directory(startFolder + "/elsewhere");
+    std::filesystem::current_path(startFolder + "/elsewhere");
+    form->ExitClick();
+    EXPECT_TRUE(std::filesystem::exists(configPath()));
+    EXPECT_FALSE(std::filesystem::exists(startFolder + "/elsewhere/Quillstar_config"));
+}
+
+TEST_F(PreferencesScenario, AFailedWriteKeepsTheOldFile) {
+    const std::string old = "old preferences, byte for byte: \x01\x02\x03";
+    writeConfig(old);
+    // Let no file grow past 8 bytes (this holds for root as well).
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    form->ExitClick();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(shell.boxes().size(), 1u);
+    EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(shell.boxes()[0].text,
+              "Could not save preferences!\r\nDefault preferences will be loaded on next start-up");
+    EXPECT_EQ(readConfig(), old);
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(startFolder)) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(PreferencesScenario, FolderThatCannotBeWrittenShowsTheWarning) {
+    form->state.StartDirectory = startFolder + "/missing-folder";
+    form->ExitClick();
+    ASSERT_EQ(shell.boxes().size(), 1u);
+    EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace
+}  // namespace qs::test
