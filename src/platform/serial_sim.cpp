@@ -1,0 +1,163 @@
+// The "SIM" port: the process-wide simulated TX9Q52 behind the SerialDevice
+// interface, with the line paced at the applied baud rate.
+//
+// Host to chip: write() stamps each byte with the time it has fully crossed
+// the line (one frame after the byte before it, or after now when the line
+// is idle) and queues it; one thread per open device hands each byte to the
+// chip at that time. Chip to host: the chip itself spaces its output by the
+// frame time (Tx9q52::setCharTime), so a byte is readable once its arrival
+// time has passed, and waitReadable sleeps on the chip until exactly then.
+//
+// Choices: the queue of bytes on their way holds kTxQueueBytes, like a
+// driver's buffer; write() blocks while it is full. Closing drains what is
+// queued (like tcdrain) unless the chip has vanished. Opening and closing do
+// not touch DTR. Every open starts at 9600 8N1. A baud rate of zero or below
+// is refused (applySettings returns false, nothing changes); any positive
+// rate is taken. A frame is 1 start bit, the data bits, a parity bit if any
+// and the stop bits: 10 bit times for 8N1.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/serial_device.h"
+#include "sim/tx9q52.h"
+
+namespace qs {
+namespace {
+
+using sim::Clock;
+
+constexpr std::size_t kTxQueueBytes = 4096;
+
+std::atomic<bool> simPortOpen{false};
+
+std::chrono::nanoseconds frameTime(const LineSettings& s) {
+    const int bits = 1 + s.dataBits + (s.parity == Parity::None ? 0 : 1) + s.stopBits;
+    return std::chrono::nanoseconds(std::int64_t{1'000'000'000} * bits / s.baudRate);
+}
+
+class SimSerialDevice final : public SerialDevice {
+public:
+    explicit SimSerialDevice(sim::Tx9q52& chip) : chip_(chip) {
+        frame_ = frameTime(settings_);
+        chip_.setCharTime(frame_);
+        chip_.discardArrivedOutput();  // what the chip sent while nobody listened is gone
+        carrier_ = std::thread([this] { carry(); });
+    }
+
+    ~SimSerialDevice() override {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        carrier_.join();
+        simPortOpen.store(false);
+    }
+
+    bool getSettings(LineSettings& out) override {
+        if (chip_.vanished()) return false;
+        std::lock_guard lock(mutex_);
+        out = settings_;
+        return true;
+    }
+
+    bool applySettings(const LineSettings& in) override {
+        if (in.baudRate <= 0 || in.dataBits <= 0 || in.stopBits <= 0 || chip_.vanished()) return false;
+        std::lock_guard lock(mutex_);
+        settings_ = in;
+        frame_ = frameTime(settings_);
+        chip_.setCharTime(frame_);
+        return true;
+    }
+
+    long readAvailable(std::uint8_t* buf, std::size_t max) override {
+        if (chip_.vanished()) return -1;
+        return static_cast<long>(chip_.takeOutput(buf, max));
+    }
+
+    bool waitReadable(std::chrono::milliseconds timeout) override {
+        return chip_.waitOutput(Clock::now() + std::max(timeout, std::chrono::milliseconds(0)));
+    }
+
+    bool write(const std::uint8_t* data, std::size_t n) override {
+        std::unique_lock lock(mutex_);
+        for (std::size_t i = 0; i < n; ++i) {
+            changed_.wait(lock, [&] { return onTheWay_.size() < kTxQueueBytes || chip_.vanished(); });
+            if (chip_.vanished()) return false;
+            lineFree_ = std::max(lineFree_, Clock::now()) + frame_;
+            onTheWay_.push_back({lineFree_, data[i]});
+        }
+        lock.unlock();
+        changed_.notify_all();
+        return !chip_.vanished();
+    }
+
+    bool setDtr(bool on) override {
+        std::lock_guard lock(mutex_);
+        if (chip_.vanished()) return false;
+        // Bytes that have already arrived reach the chip before the line changes.
+        const Clock::time_point now = Clock::now();
+        deliverDue(now);
+        chip_.setDtr(on, now);
+        return true;
+    }
+
+private:
+    struct InFlight {
+        Clock::time_point arrival;
+        std::uint8_t value;
+    };
+
+    // Called with mutex_ held; the chip never calls back, so the lock order
+    // device -> chip is the only one.
+    void deliverDue(Clock::time_point now) {
+        while (!onTheWay_.empty() && onTheWay_.front().arrival <= now) {
+            chip_.hostBytes(&onTheWay_.front().value, 1, onTheWay_.front().arrival);
+            onTheWay_.pop_front();
+        }
+    }
+
+    void carry() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (chip_.vanished()) onTheWay_.clear();
+            if (onTheWay_.empty()) {
+                if (stop_) return;
+                changed_.wait(lock);
+                continue;
+            }
+            const Clock::time_point next = onTheWay_.front().arrival;
+            if (Clock::now() < next) {
+                changed_.wait_until(lock, next);
+                continue;
+            }
+            deliverDue(Clock::now());
+            changed_.notify_all();  // room in the queue for a blocked writer
+        }
+    }
+
+    sim::Tx9q52& chip_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    LineSettings settings_;
+    std::chrono::nanoseconds frame_{};
+    std::deque<InFlight> onTheWay_;
+    Clock::time_point lineFree_{};
+    bool stop_ = false;
+    std::thread carrier_;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> openSimSerial() {
+    sim::Tx9q52& chip = sim::simChip();
+    if (chip.vanished()) return nullptr;
+    bool expected = false;
+    if (!simPortOpen.compare_exchange_strong(expected, true)) return nullptr;
+    return std::make_unique<SimSerialDevice>(chip);
+}
+
+}  // namespace qs
