@@ -7,7 +7,11 @@ WorkerThread::~WorkerThread() { join(); }
 void WorkerThread::start() {
     thread_ = std::thread([this] {
         Execute();
-        finished_ = true;
+        {
+            std::lock_guard lock(finishedMutex_);
+            finished_ = true;
+        }
+        finishedCv_.notify_all();
         if (MainThread* m = waiter_.load()) m->wake();
     });
 }
@@ -17,6 +21,11 @@ void WorkerThread::join() {
         thread_.join();
         joined_ = true;
     }
+}
+
+void WorkerThread::waitFinished() {
+    std::unique_lock lock(finishedMutex_);
+    finishedCv_.wait(lock, [this] { return finished_.load(); });
 }
 
 void WorkerThread::waitServing(MainThread& main) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/main_thread.h"
@@ -20,9 +22,12 @@ public:
     void start();
     bool started() const { return thread_.joinable() || joined_; }
     bool finished() const { return finished_.load(); }
-    // Waits for the end (not on the main thread while the worker may still
-    // hand steps over: use waitServing there).
+    // Waits for the end and joins; only the thread's owner may call it (not
+    // on the main thread while the worker may still hand steps over: use
+    // waitServing there).
     void join();
+    // Waits for Execute to end; any number of threads may wait at once.
+    void waitFinished();
     // Main thread: waits for the end while running the worker's hand-overs.
     void waitServing(MainThread& main);
 
@@ -32,6 +37,8 @@ protected:
 private:
     std::thread thread_;
     std::atomic<bool> finished_{false};
+    std::mutex finishedMutex_;
+    std::condition_variable finishedCv_;
     bool joined_ = false;
     std::atomic<MainThread*> waiter_{nullptr};  // woken when Execute ends
 };

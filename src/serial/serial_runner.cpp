@@ -21,7 +21,7 @@ SerialRunner::SerialRunner(SerialLink& link, std::int32_t baudRate, std::string 
 void SerialRunner::Execute() {
     // A stopped thread ends within one idle wait (or one read-failure
     // pause); only then is its device closed and free for us.
-    for (auto& p : predecessors_) p->join();
+    for (auto& p : predecessors_) p->waitFinished();
     predecessors_.clear();
     // Closed again while we waited: never take the device at all.
     if (!receiveRunning_) return;

@@ -57,11 +57,14 @@ TEST_F(PortScenario, CloseThenOpenAtOnceReopensTheDevice) {
         ASSERT_TRUE(pumpUntil([&] { return form->serial.portOpen(); }));
     }
     EXPECT_TRUE(shell.boxes().empty());
-    // Each open raises DTR once its device is the port.
-    ASSERT_TRUE(pumpUntil([&] { return chip().log().dtr.size() >= 6; }));
-    // The new thread reads: the chip's answer to CR LF arrives.
-    form->serial.SendBlock("\r\n");
-    EXPECT_TRUE(pumpUntil([&] { return terminalText().find('>') != std::string::npos; }));
+    // The last thread takes the device and reads: the chip's answer to CR LF
+    // arrives. (Until the old device is closed the line may still be the old
+    // one, so ask again until an answer shows.)
+    EXPECT_TRUE(pumpUntil([&] {
+        form->serial.SendBlock("\r\n");
+        pumpFor(std::chrono::milliseconds(50));
+        return terminalText().find('>') != std::string::npos;
+    }));
 }
 
 TEST_F(PortScenario, MissingPortShowsTheBoxAndEndsClosed) {

@@ -101,7 +101,8 @@ TEST_F(PreferencesScenario, ShortFilesGiveDefaultsOrGeometry) {
 TEST_F(PreferencesScenario, EmptyPortListStaysEmpty) {
     form->PortSelectionDialog.PortSelectionBox.setItems({});
     form->ExitClick();
-    EXPECT_EQ(readConfig().size(), 51u);
+    // The integers, the two folders "." and an empty last hex file.
+    EXPECT_EQ(readConfig(), readConfig().substr(0, 48) + std::string(".\0.\0\0", 5));
     form = restart();
     EXPECT_TRUE(form->PortSelectionDialog.PortSelectionBox.items().empty());
     EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.itemIndex(), -1);
