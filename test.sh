@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
 # the core tests under AddressSanitizer + UBSan and under ThreadSanitizer,
-# and a short fuzzing run of the HEX checker.
+# and a short fuzzing run of the HEX checker. Tests whose name starts with
+# "Slow" (long real time-outs) run in the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -23,13 +24,13 @@ echo "== core tests under AddressSanitizer + UBSan"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLSTAR_SANITIZE=address,undefined \
   -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF
 (cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -LE slow) || status=1
+  ctest --output-on-failure -j"$jobs" -E '\.Slow') || status=1
 
 echo "== core tests under ThreadSanitizer"
 build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSTAR_SANITIZE=thread \
   -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --output-on-failure -j"$jobs" -LE slow) || status=1
+  ctest --output-on-failure -j"$jobs" -E '\.Slow') || status=1
 
 if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== short fuzzing run"
