@@ -66,7 +66,8 @@ public:
     static std::string writeCommand(std::string_view name, std::string_view value);
 
 private:
-    // Step 7 of UPDATE: box, dump, focus.
+    // An answer UPDATE cannot read: error box, the answer dumped to the
+    // terminal, focus back to it.
     void reportUnparsable(const std::string& answer, int n);
     void focusTerminal();
 
