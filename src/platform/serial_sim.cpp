@@ -87,12 +87,15 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             changed_.wait(lock, [&] { return onTheWay_.size() < kTxQueueBytes || chip_.vanished(); });
             if (chip_.vanished()) return false;
+            const bool idle = onTheWay_.empty();
             lineFree_ = std::max(lineFree_, Clock::now()) + frame_;
             onTheWay_.push_back({lineFree_, data[i]});
+            // The carrier sleeps without a deadline only while nothing is on
+            // the way; otherwise it already wakes for the front byte, and a
+            // wake-up per written byte would cost a context switch each.
+            if (idle) changed_.notify_all();
         }
-        lock.unlock();
-        changed_.notify_all();
-        return !chip_.vanished();
+        return true;
     }
 
     bool setDtr(bool on) override {

@@ -60,6 +60,18 @@
 //   dropping it discards output not yet on the line, the mode, a half-typed
 //   line and the register values (memories keep their contents). Raising it
 //   again boots the loader, which sends kBanner kBootTime later.
+//
+// The "SIM" port (platform/serial_sim.cpp) puts simChip() behind the serial
+// device interface: opened exclusively (a second open gives nullptr, as does
+// an open while the chip has vanished); each byte written crosses the line in
+// one frame time at the applied baud rate (10 bit times for 8N1, default
+// 9600) and reaches the chip when it has crossed; the chip's output is paced
+// the same way (setCharTime); waitReadable sleeps until the next byte is due.
+// write() returns once the bytes are queued (it blocks while 4096 are on the
+// way); closing waits until the queued bytes have reached the chip. Opening
+// and closing leave DTR alone; what the chip sent while the port was closed
+// is lost. Once the chip has vanished, reads return -1, waitReadable returns
+// true at once, and write, setDtr and the settings calls return false.
 #pragma once
 
 #include <array>

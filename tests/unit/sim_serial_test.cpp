@@ -127,6 +127,21 @@ TEST_F(SimPort, FlashSurvivesReopeningAndClosingDeliversWhatWasWritten) {
     EXPECT_EQ(sim::simChip().memory(sim::Memory::Flash)[0x20], 0x42);
 }
 
+TEST_F(SimPort, WriteLargerThanTheDriverBufferArrivesWhole) {
+    std::string big;
+    for (int i = 0; i < 6000; ++i) big.push_back(static_cast<char>('a' + i % 26));
+    {
+        auto dev = openSimSerial();
+        LineSettings s;
+        dev->getSettings(s);
+        s.baudRate = 2'000'000;
+        dev->applySettings(s);
+        sim::simChip().setDtr(false);  // held in reset: the bytes arrive but get no echo
+        ASSERT_TRUE(send(*dev, big));
+    }
+    EXPECT_EQ(sim::simChip().log().receivedText(), big);
+}
+
 TEST_F(SimPort, VanishedChipFailsTheDeviceAndCannotBeOpened) {
     auto dev = openSimSerial();
     sim::simChip().setFaults({.vanishAfterBytes = 2});
