@@ -34,8 +34,11 @@ build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSTAR_SANITIZE=thread \
 
 if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== short fuzzing run"
-  build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLSTAR_FUZZ=ON \
-    -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF
+  cmake -S . -B build-fuzz -Wno-dev -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUILLSTAR_FUZZ=ON -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF >/dev/null
+  for src in tests/fuzz/*.cpp; do
+    cmake --build build-fuzz -j"$jobs" --target "$(basename "$src" .cpp)"
+  done
   for f in build-fuzz/tests/fuzz_*; do
     [ -x "$f" ] || continue
     "$f" -max_total_time=20 -print_final_stats=1 2>&1 | tail -n 3 || status=1

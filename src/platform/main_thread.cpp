@@ -48,10 +48,17 @@ bool MainThread::runPending() {
             fn = std::move(queue_.front());
             queue_.pop_front();
         }
+        ++runningDepth_;
         fn();
+        --runningDepth_;
         ranAny = true;
     }
     return ranAny;
+}
+
+bool MainThread::runPendingFromEventLoop() {
+    if (runningDepth_ > 0) return false;
+    return runPending();
 }
 
 bool MainThread::waitForWork(std::chrono::milliseconds timeout) {

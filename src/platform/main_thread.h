@@ -30,6 +30,12 @@ public:
     // whether anything ran. Calls queued while it runs are run as well.
     bool runPending();
 
+    // For an event loop's wake-up: runs pending calls unless a hand-over is
+    // already running further up the stack (a message box it shows runs a
+    // nested event loop). The running call's runPending picks them up, in
+    // order, once it returns, so nothing overtakes a box that is still open.
+    bool runPendingFromEventLoop();
+
     // Main thread only: waits until done() is true, running hand-overs as
     // they come, so that a worker that hands steps over can finish. done is
     // re-checked after every hand-over and at least every `poll`.
@@ -54,6 +60,7 @@ private:
     std::deque<std::function<void()>> queue_;
     std::function<void()> waker_;
     bool wakeRequested_ = false;
+    int runningDepth_ = 0;  // main thread only: hand-overs running now
 };
 
 }  // namespace qs

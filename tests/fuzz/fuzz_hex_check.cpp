@@ -14,11 +14,6 @@
 
 #include "hexload/hex_check.h"
 
-// The core library is built without the fuzzer's coverage and sanitizer
-// instrumentation; compiling the checker into this target gives it both.
-// Its definitions here take the place of the library's copy at link time.
-#include "hexload/hex_check.cpp"
-
 namespace {
 
 // The parse rule word for word: above 'Z' lower by 32, then 0-9 and A-F.
