@@ -1,0 +1,29 @@
+// Quillstar: the core's main window with the Qt view.
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "qt/core.h"
+#include "qt/main_thread_pump.h"
+#include "qt/main_window.h"
+#include "qt/qt_shell.h"
+#include "qt/window_metrics.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillstar"));
+    try {
+        qs::MainThread mainThread;
+        qs::qt::MainThreadPump pump(mainThread);
+        qs::qt::QtShell shell(&pump);
+        const qs::qt::WindowMetrics metrics = qs::qt::measureWindowMetrics();
+        qs::TForm1 form(mainThread, shell, metrics.screen);
+        qs::qt::MainWindow window(form, metrics.decoration);
+        shell.setOwner(&window);
+        window.show();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillstar"), QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

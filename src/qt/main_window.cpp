@@ -1,0 +1,194 @@
+#include "qt/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "qt/control_views.h"
+#include "qt/dialog_window.h"
+#include "qt/keys.h"
+#include "qt/look.h"
+#include "qt/memo_view.h"
+#include "qt/menu_view.h"
+#include "qt/window_metrics.h"
+
+namespace qs::qt {
+
+MainWindow::MainWindow(TForm1& form, QSize decoration)
+    : form_(form), decoration_(decoration), client_(new QWidget(this)) {
+    setObjectName(QStringLiteral("Form1"));
+    client_->setObjectName(QStringLiteral("Form1Client"));
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
+    actions_ = buildMenuBar(menuBar(), form_.menuBar());
+    buildControls();
+
+    dialogs_.push_back(std::make_unique<PortSelectionWindow>(form_.PortSelectionDialog, this, decoration_));
+    dialogs_.push_back(std::make_unique<NewPortNameWindow>(form_.NewPortNameDialog, this, decoration_));
+    dialogs_.push_back(std::make_unique<RemovePortNameWindow>(form_.RemovePortNameDialog, this, decoration_));
+
+    Form& f = form_.Form1;
+    setWindowTitle(fromLatin1(f.caption()));
+    client_->setFont(qtFont(f.font()));
+    applyBackground();
+    applyCursor();
+    applyFormBounds();
+    QPointer<MainWindow> guard(this);
+    f.observe([this, guard](Property p) {
+        if (!guard) return;
+        switch (p) {
+            case Property::Caption: setWindowTitle(fromLatin1(form_.Form1.caption())); break;
+            case Property::Bounds: applyFormBounds(); break;
+            case Property::Colour: applyBackground(); break;
+            case Property::Cursor: applyCursor(); break;
+            case Property::Font: client_->setFont(qtFont(form_.Form1.font())); break;
+            case Property::Enabled: setEnabled(form_.Form1.enabled()); break;
+            case Property::Visible:
+                if (form_.Form1.visible() != isVisible()) setVisible(form_.Form1.visible());
+                break;
+            default: break;
+        }
+    });
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    if (waitCursorShown_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::buildControls() {
+    TForm1& f = form_;
+    QWidget* c = client_;
+    auto button = [&](Button& b) { widgets_[&b] = makeButton(b, c); };
+    auto label = [&](Label& l) { widgets_[&l] = new LabelView(l, c); };
+    auto edit = [&](Edit& e) { widgets_[&e] = new EditView(e, c); };
+    auto shape = [&](Shape& s) { widgets_[&s] = new ShapeView(s, c); };
+    auto bevel = [&](Bevel& b, BevelView::Style style) { widgets_[&b] = new BevelView(b, style, c); };
+
+    // Lines first, so that they lie beneath everything else.
+    bevel(f.Bevel6, BevelView::Style::RightLine);
+    bevel(f.Bevel5, BevelView::Style::BottomLine);
+
+    button(f.ReloadButton);
+    button(f.LoadButton);
+    button(f.VerifyButton);
+    button(f.EraseButton);
+    label(f.Label4);
+    label(f.Label_MemoryType);
+    button(f.DumpButton);
+    button(f.DisplayButton);
+    button(f.CRCButton);
+    label(f.Label3);
+    label(f.Label1);
+    label(f.Label2);
+    edit(f.Range_Begin);
+    edit(f.Range_End);
+
+    for (Label* l : f.registerLabels()) label(*l);
+    for (Edit* e : f.registerEdits()) edit(*e);
+    button(f.WriteRegistersButton);
+    button(f.UpdateRegistersButton);
+
+    widgets_[&f.Memo1] = new MemoView(f.Memo1, c);
+
+    label(f.Label_PortSetting);
+    button(f.OpenPortButton);
+    button(f.ClosePortButton);
+    button(f.LoaderButton);
+    button(f.RunButton);
+    shape(f.SETDTRBubble);
+    shape(f.CLRDTRBubble);
+    label(f.Label_DTRSET);
+    label(f.Label_DTRCLR);
+    button(f.ClearButton);
+}
+
+QWidget* MainWindow::widgetFor(const Control& c) const {
+    if (auto it = widgets_.find(&c); it != widgets_.end()) return it->second;
+    for (const auto& d : dialogs_)
+        if (QWidget* w = d->widgetFor(c)) return w;
+    return nullptr;
+}
+
+QAction* MainWindow::actionFor(const MenuItem& item) const {
+    auto it = actions_.find(&item);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+DialogWindow* MainWindow::dialogFor(const Form& form) const {
+    for (const auto& d : dialogs_)
+        if (d->objectName() == QString::fromStdString(form.name())) return d.get();
+    return nullptr;
+}
+
+// Form1's bounds are the outer frame; Qt sizes the window without it.
+void MainWindow::applyFormBounds() {
+    const Bounds& b = form_.Form1.bounds();
+    const QSize deco = decorationOf(this, decoration_);
+    const QSize inner(b.width - deco.width(), b.height - deco.height());
+    // Called also when nothing differs: a window that was never sized
+    // explicitly would take its size hint when shown.
+    resize(inner);
+    move(b.left, b.top);
+}
+
+void MainWindow::recordBounds(bool resized) {
+    const QSize outer = size() + decorationOf(this, decoration_);
+    form_.Form1.setBounds({pos().x(), pos().y(), outer.width(), outer.height()});
+    if (resized) form_.FormResize();
+}
+
+void MainWindow::applyBackground() {
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, qtColour(form_.Form1.colour()));
+    client_->setPalette(pal);
+}
+
+void MainWindow::applyCursor() {
+    const bool wait = form_.Form1.cursor() == Cursor::Hourglass;
+    if (wait == waitCursorShown_) return;
+    waitCursorShown_ = wait;
+    if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    recordBounds(true);
+}
+
+void MainWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    recordBounds(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    form_.FormClose();
+    e->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyRelease) {
+        lastKey_ = nullptr;
+    } else if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == this) {
+        // A key the focused widget ignores travels on to its parents as the
+        // same event: the window has seen it already.
+        const bool passedOn = e == lastKey_ && lastKeyReceiver_ &&
+                              (watched == lastKeyReceiver_ ||
+                               static_cast<QWidget*>(watched)->isAncestorOf(
+                                   static_cast<QWidget*>(lastKeyReceiver_.data())));
+        if (!passedOn) {
+            lastKey_ = e;
+            lastKeyReceiver_ = watched;
+            form_.FormKeyDown(keyDownOf(*static_cast<QKeyEvent*>(e)));
+        }
+    }
+    return false;  // the key goes on to the widget
+}
+
+}  // namespace qs::qt

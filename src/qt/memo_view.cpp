@@ -1,0 +1,182 @@
+#include "qt/memo_view.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "qt/control_views.h"
+#include "qt/keys.h"
+#include "qt/look.h"
+
+namespace qs::qt {
+namespace {
+
+constexpr char16_t kControlPictures = 0x2400;  // U+2400 SYMBOL FOR NULL, then one per code
+constexpr char16_t kDeletePicture = 0x2421;
+constexpr char16_t kNoPicture = 0xFFFD;
+constexpr char16_t kLoneLineFeed = kControlPictures + 0x0A;
+
+QChar shownChar(unsigned char b) {
+    if (b == '\t') return QChar(u'\t');
+    if (b < 0x20) return QChar(static_cast<char16_t>(kControlPictures + b));
+    if (b == 0x7F) return QChar(kDeletePicture);
+    if (b >= 0x80 && b < 0xA0) return QChar(kNoPicture);
+    return QChar(static_cast<char16_t>(b));
+}
+
+}  // namespace
+
+QString renderTerminalText(std::string_view text) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.append(QChar(u'\n'));  // a new block when inserted
+            ++i;
+            continue;
+        }
+        out.append(shownChar(static_cast<unsigned char>(text[i])));
+    }
+    return out;
+}
+
+MemoView::MemoView(Memo& model, QWidget* parent) : QPlainTextEdit(parent), model_(model) {
+    setObjectName(QString::fromStdString(model.name()));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setPlainText(renderTerminalText(model.text()));
+    bindControl(model, this, [this](Property p) {
+        if (p == Property::Font) {
+            // Terminal text needs no shaping; skipping it halves the cost
+            // of laying out each received line.
+            QFont f = font();
+            f.setStyleStrategy(QFont::PreferNoShaping);
+            setFont(f);
+        }
+        if (p == Property::Repaint) {
+            setUpdatesEnabled(true);
+            repaint();
+        }
+        if (p != Property::Colour) return;
+        QPalette pal = palette();
+        const QColor base = qtColour(model_.colour());
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(group, QPalette::Base, base);
+        setPalette(pal);
+    });
+    QPointer<MemoView> guard(this);
+    model.observeEdits([guard](const Memo::Edit& e) {
+        if (guard) guard->applyEdit(e);
+    });
+}
+
+bool MemoView::event(QEvent* e) {
+    // Caught before QWidget::event so that Tab is typed, not a focus move.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const std::string bytes = typedBytes(*key, true);
+        if (!bytes.empty()) {
+            for (char b : bytes) {
+                char k = b;
+                if (model_.onKeyPress) model_.onKeyPress(k);
+            }
+            key->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(e);
+}
+
+void MemoView::paintEvent(QPaintEvent* e) {
+    sinceRepaint_.start();
+    QPlainTextEdit::paintEvent(e);
+}
+
+// Updates wait (Qt drops them) until the interval since the last repaint
+// has passed; turning them on again repaints the whole terminal once.
+void MemoView::holdRepaint() {
+    if (!updatesEnabled() || !sinceRepaint_.isValid()) return;
+    const auto elapsed = std::chrono::milliseconds(sinceRepaint_.elapsed());
+    if (elapsed >= kRepaintInterval) return;
+    setUpdatesEnabled(false);
+    QTimer::singleShot(kRepaintInterval - elapsed, this, [this] { setUpdatesEnabled(true); });
+}
+
+void MemoView::applyEdit(const Memo::Edit& edit) {
+    holdRepaint();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    switch (edit.kind) {
+        case Memo::Edit::Kind::Append: {
+            std::string_view s = edit.text;
+            c.movePosition(QTextCursor::End);
+            // A CR at the end of the text (shown as a lone CR) and an LF at
+            // the start of the appended text make a pair: a line break.
+            const std::string& all = model_.text();
+            if (!s.empty() && s.front() == '\n' && all.size() > s.size() && all[all.size() - s.size() - 1] == '\r') {
+                c.deletePreviousChar();
+                c.insertText(QStringLiteral("\n"));
+                s.remove_prefix(1);
+            }
+            c.insertText(renderTerminalText(s));
+            break;
+        }
+        case Memo::Edit::Kind::ReplaceLastLine:
+            // The last block is the last line: blocks end only at CR LF pairs.
+            c.movePosition(QTextCursor::End);
+            c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            if (edit.text.empty()) c.removeSelectedText();
+            else c.insertText(renderTerminalText(edit.text));
+            break;
+        case Memo::Edit::Kind::CutFront: cutFront(edit.count); break;
+        case Memo::Edit::Kind::Clear:
+            c.select(QTextCursor::Document);
+            c.removeSelectedText();
+            break;
+        case Memo::Edit::Kind::CaretToEnd: break;
+    }
+    c.endEditBlock();
+    if (edit.kind == Memo::Edit::Kind::CaretToEnd) {
+        QTextCursor end = textCursor();
+        end.movePosition(QTextCursor::End);
+        setTextCursor(end);
+        ensureCursorVisible();
+    }
+}
+
+// Cuts `count` characters of the text, counted as the core counts them: a
+// CR LF pair is two characters but one block break here.
+void MemoView::cutFront(std::size_t count) {
+    std::size_t left = count;
+    int docPos = 0;
+    bool splitPair = false;
+    for (QTextBlock b = document()->begin(); b.isValid() && left > 0; b = b.next()) {
+        const auto len = static_cast<std::size_t>(b.length() - 1);  // without the break
+        const bool last = !b.next().isValid();
+        if (last || left <= len) {
+            docPos += static_cast<int>(std::min(left, len));
+            break;
+        }
+        if (left == len + 1) {  // the cut falls between CR and LF
+            docPos += static_cast<int>(len) + 1;
+            splitPair = true;
+            break;
+        }
+        left -= len + 2;
+        docPos += b.length();
+    }
+    QTextCursor c(document());
+    c.setPosition(docPos, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    // What is left starts with the pair's LF, now a lone one.
+    if (splitPair) c.insertText(QString(QChar(kLoneLineFeed)));
+}
+
+}  // namespace qs::qt

@@ -1,0 +1,55 @@
+// The terminal: a QPlainTextEdit that applies the Memo's edits one by one
+// (append, replace last line, cut front, clear, caret to end), so that a
+// received chunk costs one small document change and one repaint, however
+// long the text is.
+//
+// What the single-byte text looks like (renderTerminalText): a CR LF pair
+// ends a line; Tab is a Tab; every other control code, a lone CR or LF
+// among them, shows as its Unicode control picture (0x00-0x1F as U+2400 +
+// code, DEL as U+2421); bytes 0xA0-0xFF are Latin-1; bytes 0x80-0x9F,
+// control codes in Latin-1 that have no picture, show as U+FFFD. Every byte
+// but the pairs is one character on screen, so positions in the text map
+// one to one onto the document.
+//
+// Repaints: the document follows every edit at once, but the screen at most
+// every kRepaintInterval. A fast line (a dump at full speed) then costs one
+// repaint per interval instead of one per chunk, and the text shown is
+// never older than one interval.
+//
+// Typing: the text belongs to the core. Every key that types a character
+// (keys.h, Tab included) goes to Memo::onKeyPress as one byte and is never
+// inserted; keys that type nothing (arrows, Page Up...) move the caret and
+// the view as usual.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QString>
+#include <chrono>
+#include <string_view>
+
+#include "qt/core.h"
+
+namespace qs::qt {
+
+QString renderTerminalText(std::string_view text);
+
+class MemoView : public QPlainTextEdit {
+public:
+    static constexpr std::chrono::milliseconds kRepaintInterval{20};
+
+    MemoView(Memo& model, QWidget* parent);
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void holdRepaint();
+    void applyEdit(const Memo::Edit& edit);
+    void cutFront(std::size_t count);
+    Memo& model_;
+    QElapsedTimer sinceRepaint_;
+};
+
+}  // namespace qs::qt
