@@ -23,7 +23,8 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
       input(*this, state, shell, terminal, serial),
       channel(terminal, serial),
       loader(*this, state, serial, terminal, channel),
-      registers(*this, shell, terminal, channel) {
+      registers(*this, shell, terminal, channel),
+      dump(*this, state, main, shell, terminal, channel, crc, busy) {
     // Outer size 640 x 480, then how far the client area falls short of the
     // design's 632 x 438.
     FrameWidthDelta = 632 - (kDesignWidth - screen.frameWidth);
@@ -92,6 +93,9 @@ void TForm1::wireEvents() {
             edits[i]->onChange = [this, i] { registers.RegisterChange(i); };
         }
     }
+    DumpButton.onClick = [this] { dump.DumpButtonClick(); };
+    DisplayButton.onClick = [this] { dump.DisplayButtonClick(); };
+    DumpDisplaytoFile1.onClick = [this] { dump.DumpDisplaytoFile1Click(); };
 }
 
 void TForm1::FormResize() {

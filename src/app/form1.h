@@ -12,6 +12,7 @@
 #include "loader/command_channel.h"
 #include "loader/loader_controls.h"
 #include "loader/register_panel.h"
+#include "memory/dump_display.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "serial/port_dialogs.h"
@@ -73,6 +74,9 @@ public:
     CommandChannel channel;
     LoaderControls loader;
     RegisterPanel registers;
+    // After the subsystems it uses, so destroyed before them: a dump still
+    // running is cancelled and waited for while they live.
+    DumpDisplay dump;
 
     static const std::array<Colour, 18> ColourTable;
     int ColourIndex = 0;

@@ -1,0 +1,74 @@
+// The Dump and Display buttons and the "Dump/Display to File" option: each
+// button starts one DumpRunner and returns at once. The main window keeps the
+// most recent worker here, so that CANCEL can stop it and wait for its end.
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "hexload/busy_state.h"
+#include "loader/command_channel.h"
+#include "memory/crc.h"
+#include "memory/dump_runner.h"
+#include "platform/main_thread.h"
+#include "platform/shell.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+
+class DumpDisplay {
+public:
+    // The line a second Dump or Display gets while a worker still runs or
+    // the window is busy with anything else (the memory type label enables
+    // both buttons again during the busy state); "Dump" or "Display"
+    // follows. Two workers would share the command channel and one busy
+    // state, so the second request is refused rather than queued.
+    static constexpr std::string_view kBusyRefusal = "Busy with another operation, cannot perform ";
+
+    DumpDisplay(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
+                CommandChannel& channel, Crc& crc, BusyState& busy);
+    // A worker still running is cancelled and waited for, serving its
+    // hand-overs; then it is released.
+    ~DumpDisplay();
+    DumpDisplay(const DumpDisplay&) = delete;
+    DumpDisplay& operator=(const DumpDisplay&) = delete;
+
+    // Invalid range: the line "The range entered is not valid, cannot
+    // perform Dump" (Display), focus, nothing started. Busy or a worker
+    // running: kBusyRefusal + "Dump" (Display), focus, nothing started.
+    // Otherwise DumpRunning is set and a worker starts with FileDirectory,
+    // the prefix "D " (Flash) or "DX " (other types) and DumpToFile; the
+    // finished worker before it is released; the terminal gets the focus.
+    void DumpButtonClick() { startWorker(false, "Dump"); }
+    void DisplayButtonClick() { startWorker(true, "Display"); }
+
+    // Inverts the check mark of DumpDisplaytoFile1; DumpToFile follows it.
+    void DumpDisplaytoFile1Click();
+
+    // ---- For the cancel path ----
+    // Whether the current worker has been started and not yet ended.
+    bool running() const;
+    // The most recently started worker (ended or not), or none.
+    DumpRunner* current() { return current_.get(); }
+    // CancelDump on the current worker, then waits for its end while
+    // running the hand-overs it makes, then clears DumpRunning. Returns at
+    // once without a worker. The worker's own end leaves the busy state.
+    void cancelAndWait();
+
+private:
+    void startWorker(bool formatted, std::string_view operation);
+    void focusTerminal();
+
+    MainControls& ui_;
+    AppState& state_;
+    MainThread& main_;
+    Terminal& terminal_;
+    DumpContext context_;
+    std::unique_ptr<DumpRunner> current_;
+};
+
+}  // namespace qs
