@@ -24,7 +24,9 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
       channel(terminal, serial),
       loader(*this, state, serial, terminal, channel),
       registers(*this, shell, terminal, channel),
-      dump(*this, state, main, shell, terminal, channel, crc, busy) {
+      dump(*this, state, main, shell, terminal, channel, crc, busy),
+      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, busy, registers}),
+      reload(*this, state, main, terminal, serial, channel, busy, hexLoad) {
     // Outer size 640 x 480, then how far the client area falls short of the
     // design's 632 x 438.
     FrameWidthDelta = 632 - (kDesignWidth - screen.frameWidth);
@@ -96,6 +98,13 @@ void TForm1::wireEvents() {
     DumpButton.onClick = [this] { dump.DumpButtonClick(); };
     DisplayButton.onClick = [this] { dump.DisplayButtonClick(); };
     DumpDisplaytoFile1.onClick = [this] { dump.DumpDisplaytoFile1Click(); };
+    LoadButton.onClick = [this] { hexLoad.LoadButtonClick(); };
+    VerifyButton.onClick = [this] { hexLoad.VerifyButtonClick(); };
+    LoadFile1.onClick = [this] { hexLoad.LoadFile1Click(); };
+    Verifyfile1.onClick = [this] { hexLoad.Verifyfile1Click(); };
+    LoadblindLBonFlashLoads1.onClick = [this] { hexLoad.LoadblindLBonFlashLoads1Click(); };
+    ReloadButton.onClick = [this] { reload.ReloadButtonClick(); };
+    reload.cancelDumpAndWait = [this] { dump.cancelAndWait(); };
 }
 
 void TForm1::FormResize() {
@@ -122,7 +131,9 @@ void TForm1::FormKeyDown(const KeyDown& key) {
         Form1.setColour(ColourTable[static_cast<std::size_t>(ColourIndex)]);
         if (++ColourIndex == static_cast<int>(ColourTable.size())) ColourIndex = 0;
     }
-    // The reload shortcut (Ctrl+R) joins here with the reload button.
+    // Ctrl+R (Shift and Alt aside) is RELOAD, never CANCEL; the key is not
+    // consumed.
+    if (key.ctrl && key.key == 'R') reload.ReloadShortcut();
 }
 
 void TForm1::ShowHints1Click() {

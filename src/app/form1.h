@@ -9,6 +9,8 @@
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
+#include "hexload/hex_load.h"
+#include "hexload/reload.h"
 #include "loader/command_channel.h"
 #include "loader/loader_controls.h"
 #include "loader/register_panel.h"
@@ -77,6 +79,11 @@ public:
     // After the subsystems it uses, so destroyed before them: a dump still
     // running is cancelled and waited for while they live.
     DumpDisplay dump;
+    // Load and Verify with CurrentFileLoader, then RELOAD/CANCEL. Destroyed
+    // first: a file loader still running is waited for while all the rest
+    // lives.
+    HexLoad hexLoad;
+    Reload reload;
 
     static const std::array<Colour, 18> ColourTable;
     int ColourIndex = 0;

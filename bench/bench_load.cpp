@@ -1,0 +1,201 @@
+// End-to-end load of a 16 KiB image (512 records of 32 data bytes) into the
+// simulated chip: a whole main window on the SIM port, its receive thread,
+// the router and the file loader, with this thread pumping the main-thread
+// hand-overs and a shell whose file dialog answers with the image's file.
+// The time from the Load click to the worker's end is compared with the
+// time the bytes need on the wire: every character of the normalised text
+// and of the load command with its CR LF, plus the answer letters, at ten
+// bit times each.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "hexload/file_loader.h"
+#include "platform/main_thread.h"
+#include "platform/shell.h"
+#include "sim/tx9q52.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kImageBytes = 16 * 1024;
+constexpr std::size_t kRecordBytes = 32;
+constexpr int kBitsPerCharacter = 10;  // 8N1
+constexpr int kRunsAtFastRate = 3;     // the median is reported
+constexpr auto kOpenTimeout = 5s;
+constexpr std::string_view kLoadCommandSent = "L\r\n";
+
+// The file dialog answers with one path; boxes are reported, not shown.
+class BenchShell : public qs::Shell {
+public:
+    std::string file;
+    int boxes = 0;
+    void messageBox(qs::BoxKind, const std::string& text) override {
+        ++boxes;
+        std::fprintf(stderr, "message box: %s\n", text.c_str());
+    }
+    std::optional<std::string> chooseFile(const std::string&) override { return file; }
+    void showHelp(const std::string&) override {}
+    void beep() override {}
+};
+
+std::string hexRecord(unsigned address, const std::uint8_t* data, std::size_t n) {
+    char buf[8];
+    std::string line = ":";
+    unsigned sum = static_cast<unsigned>(n) + (address >> 8) + (address & 0xFF);
+    auto put = [&](unsigned b) {
+        std::snprintf(buf, sizeof buf, "%02X", b & 0xFF);
+        line += buf;
+    };
+    put(static_cast<unsigned>(n));
+    put(address >> 8);
+    put(address & 0xFF);
+    put(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        put(data[i]);
+        sum += data[i];
+    }
+    put(0x100 - (sum & 0xFF));
+    return line + "\r\n";
+}
+
+// Runs hand-overs until done() or the deadline; returns done().
+template <class Pred>
+bool pumpUntil(qs::MainThread& main, Pred done, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        main.runPending();
+        if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        main.waitForWork(5ms);
+    }
+}
+
+struct Run {
+    double seconds = 0;
+    double wireSeconds = 0;
+    bool ok = false;
+};
+
+Run loadOnce(qs::TForm1& form, qs::MainThread& main, const std::vector<std::uint8_t>& image, std::size_t textLength,
+             std::size_t records, int baud) {
+    qs::sim::Tx9q52& chip = qs::sim::simChip();
+    chip.resetForTest();  // erased flash; the line's character time stays
+    form.terminal.ClearTerminal();
+    const auto start = Clock::now();
+    form.LoadButton.onClick();
+    const bool ended = pumpUntil(
+        main,
+        [&] {
+            qs::FileLoader* loader = form.hexLoad.currentFileLoader();
+            return loader && loader->finished();
+        },
+        10min);
+    const auto end = Clock::now();
+    main.runPending();
+
+    Run run;
+    run.seconds = std::chrono::duration<double>(end - start).count();
+    const double characters = static_cast<double>(textLength + kLoadCommandSent.size() + records);
+    run.wireSeconds = characters * kBitsPerCharacter / baud;
+    const auto flash = chip.memory(qs::sim::Memory::Flash);
+    run.ok = ended && form.Memo1.text().find("Done loading file.") != std::string::npos &&
+             std::equal(image.begin(), image.end(), flash.begin()) &&
+             chip.log().recordAnswers == std::string(records, 'G');
+    return run;
+}
+
+}  // namespace
+
+int main() {
+    // A folder of its own: no preferences file is read or left behind.
+    std::string folder = (std::filesystem::temp_directory_path() / "quillstar-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::filesystem::current_path(folder);
+
+    std::vector<std::uint8_t> image(kImageBytes);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i * 31 + 7) % 251);
+    std::string text;
+    for (std::size_t at = 0; at < image.size(); at += kRecordBytes)
+        text += hexRecord(static_cast<unsigned>(at), image.data() + at, kRecordBytes);
+    text += ":00000001FF\r\n";
+    const std::size_t records = image.size() / kRecordBytes + 1;
+    const std::string path = folder + "/image16k.hex";
+    std::ofstream(path, std::ios::binary) << text;
+
+    qs::MainThread main;
+    BenchShell shell;
+    shell.file = path;
+    int exitCode = -1;
+    {
+        qs::TForm1 form(main, shell);
+        form.endProcess = [&](int code) { exitCode = code; };
+        main.runPending();
+        shell.boxes = 0;  // the first-run note about the help file
+
+        auto& ports = form.PortSelectionDialog.PortSelectionBox;
+        ports.addItem("SIM");
+        ports.setItemIndex(static_cast<int>(ports.items().size()) - 1);
+        auto& rates = form.PortSelectionDialog.BaudSelectionBox;
+        for (std::size_t i = 0; i < rates.items().size(); ++i)
+            if (rates.items()[i] == "115200") rates.setItemIndex(static_cast<int>(i));
+        form.OpenPortButton.onClick();
+        if (!pumpUntil(
+                main, [&] { return form.serial.portOpen(); }, kOpenTimeout)) {
+            std::fprintf(stderr, "the SIM port did not open\n");
+            return 1;
+        }
+        pumpUntil(
+            main, [] { return false; }, 50ms);  // let the receive thread settle
+
+        std::vector<double> ratios;
+        for (int i = 0; i < kRunsAtFastRate; ++i) {
+            const Run run = loadOnce(form, main, image, text.size(), records, 115200);
+            if (!run.ok || shell.boxes != 0) {
+                std::fprintf(stderr, "load at 115200 failed\n%s\n", form.Memo1.text().c_str());
+                return 1;
+            }
+            std::printf("115200 baud run %d: %.3f s, wire %.3f s\n", i + 1, run.seconds, run.wireSeconds);
+            ratios.push_back(run.seconds / run.wireSeconds);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("figure: load_16KiB_115200_wire_ratio = %.3f x\n", ratios[ratios.size() / 2]);
+
+        if (form.serial.ChangeBaudRate(9600) != 9600) {
+            std::fprintf(stderr, "could not change to 9600 baud\n");
+            return 1;
+        }
+        const Run slow = loadOnce(form, main, image, text.size(), records, 9600);
+        if (!slow.ok || shell.boxes != 0) {
+            std::fprintf(stderr, "load at 9600 failed\n");
+            return 1;
+        }
+        std::printf("9600 baud: %.3f s, wire %.3f s\n", slow.seconds, slow.wireSeconds);
+        std::printf("figure: load_16KiB_9600_wire_ratio = %.3f x\n", slow.seconds / slow.wireSeconds);
+    }
+
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("figure: load_peak_rss_MiB = %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

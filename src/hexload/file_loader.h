@@ -1,0 +1,118 @@
+// The load and verify worker: asks for an Intel HEX file (or takes the one
+// RELOAD names), checks and normalises it, puts the ROM loader into load or
+// verify mode and sends the text one character at a time, waiting after each
+// record for the loader's one-letter answer. Refused or unanswered records
+// are sent again from their ':'; a loader that stops answering is brought
+// back; progress and the verdict go to the terminal.
+//
+// Threads. Execute runs on the worker. Every step that touches the window
+// (file dialog, busy state, cursor, focus, ReloadButton, FileDirectory and
+// LastHexFile, error boxes, UPDATE) is handed to the main thread with
+// runOnMain and waited for; terminal lines go through the terminal's own
+// hand-over without waiting. Whoever waits on the main thread for the end
+// must serve hand-overs meanwhile (WorkerThread::waitServing).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "hexload/hex_check.h"
+#include "platform/main_thread.h"
+#include "platform/shell.h"
+#include "platform/worker_thread.h"
+
+namespace qs {
+
+class BusyState;
+class CommandChannel;
+class RegisterPanel;
+class SerialLink;
+class Terminal;
+
+// The parts of the main window a file loader works with.
+struct FileLoaderLinks {
+    MainControls& ui;
+    AppState& state;
+    MainThread& main;
+    Shell& shell;
+    Terminal& terminal;
+    SerialLink& serial;
+    CommandChannel& channel;
+    BusyState& busy;
+    RegisterPanel& registers;
+};
+
+class FileLoader final : public WorkerThread {
+public:
+    static constexpr int kRecordRetryLimit = 5;  // retries of one record
+    static constexpr int kFileRetryLimit = 10;   // retries over the whole file
+    // Longest wait for a record's answer: 20 polls of 50 ms, ended early by
+    // the answer itself.
+    static constexpr std::chrono::milliseconds kAnswerWait{20 * 50};
+    static constexpr std::chrono::milliseconds kCommandPause{200};  // command to first record
+    static constexpr std::chrono::milliseconds kPromptTimeout{1000};
+    static constexpr std::chrono::milliseconds kResetPause{200};  // DTR held low on a reset
+    static constexpr std::string_view kEndRecord = "\r\n:00000001FF\r\n";
+
+    // Load and Verify: the file comes from `openDialog`, which starts in
+    // `startDirectory` (a copy of FileDirectory taken at the click).
+    FileLoader(const FileLoaderLinks& links, Shell& openDialog, std::string loaderCommand, std::string startDirectory);
+    // RELOAD: the file is `filePath` (a copy of LastHexFile); no dialog.
+    FileLoader(const FileLoaderLinks& links, std::string filePath, std::string loaderCommand);
+    // Both constructions start the thread at once. The destructor waits for
+    // its end, serving hand-overs when called on the main thread.
+    ~FileLoader() override;
+
+    // Main thread (CANCEL): stops the transfer before its next character.
+    // The caller then waits for the end with waitServing.
+    void Cancel();
+
+    const std::string& loaderCommand() const { return loaderCommand_; }
+    bool reloadMode() const { return reloadMode_; }
+    bool cancelRequested() const { return cancelRequested_.load(); }
+
+    // FileDirectory for a chosen path: everything before its last '/', or
+    // empty when it has none or its only one is the first character.
+    static std::string directoryOf(const std::string& path);
+    // The error box text for a failed check (codes 2 and above).
+    static const char* checkFailureMessage(HexCheckResult result);
+    // The error box text for a refusing answer letter, or nullptr when the
+    // letter is no refusal.
+    static const char* refusalMessage(int letter);
+    // The progress line: "57 % loaded. (3 retries)".
+    static std::string progressLine(long percent, bool verify, int fileRetries);
+
+protected:
+    void Execute() override;
+
+private:
+    // How the transfer ended, for the verdict.
+    enum class Outcome { Cancelled, Done, Failed };
+
+    bool isVerify() const { return !loaderCommand_.empty() && loaderCommand_[0] == 'V'; }
+    void errorBox(const char* text);
+    void endFailedStart();
+    Outcome transfer(const std::string& text);
+    // After a second unanswered attempt of a retried record.
+    void recover(int& recordRetries);
+    void resendCommand();
+    // UPDATE, then whether FCNTL says the loader is ready (bit 7 set, bit 6
+    // clear).
+    bool fcntlReportsReady();
+
+    FileLoaderLinks links_;
+    Shell& openDialog_;
+    const std::string loaderCommand_;
+    const bool reloadMode_;
+    const std::string startDirectory_;
+    const std::string filePath_;
+
+    std::atomic<bool> cancelRequested_{false};
+    std::atomic<bool> recordAccepted_{true};
+};
+
+}  // namespace qs

@@ -1,0 +1,61 @@
+#include "hexload/hex_load.h"
+
+namespace qs {
+
+HexLoad::HexLoad(const FileLoaderLinks& links) : links_(links) {}
+
+HexLoad::~HexLoad() { releaseCurrent(); }
+
+std::string HexLoad::loadCommand(MemoryType type, bool loadBlind) {
+    switch (type) {
+        case MemoryType::External:
+            return "LX";
+        case MemoryType::Encryption:
+            return "LE";
+        case MemoryType::Flash:
+            break;
+    }
+    return loadBlind ? "LB" : "L";
+}
+
+std::string HexLoad::verifyCommand(MemoryType type) {
+    switch (type) {
+        case MemoryType::External:
+            return "VX";
+        case MemoryType::Encryption:
+            return "VE";
+        case MemoryType::Flash:
+            break;
+    }
+    return "V";
+}
+
+void HexLoad::releaseCurrent() {
+    // The destructor waits, serving hand-overs.
+    CurrentFileLoader.reset();
+}
+
+void HexLoad::startDialogLoad(std::string loaderCommand) {
+    releaseCurrent();
+    CurrentFileLoader =
+        std::make_unique<FileLoader>(links_, links_.shell, std::move(loaderCommand), links_.state.FileDirectory);
+}
+
+void HexLoad::LoadButtonClick() {
+    startDialogLoad(loadCommand(links_.state.memoryType.load(), links_.state.LoadBlind.load()));
+}
+
+void HexLoad::VerifyButtonClick() { startDialogLoad(verifyCommand(links_.state.memoryType.load())); }
+
+void HexLoad::LoadblindLBonFlashLoads1Click() {
+    MenuItem& item = links_.ui.LoadblindLBonFlashLoads1;
+    item.setChecked(!item.checked());
+    links_.state.LoadBlind = item.checked();
+}
+
+void HexLoad::startReload(std::string filePath, std::string loaderCommand) {
+    releaseCurrent();
+    CurrentFileLoader = std::make_unique<FileLoader>(links_, std::move(filePath), std::move(loaderCommand));
+}
+
+}  // namespace qs

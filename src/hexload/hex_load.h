@@ -1,0 +1,56 @@
+// The Load and Verify handlers (buttons and File menu items), the "Load
+// blind" option, and CurrentFileLoader, the worker CANCEL addresses. Main
+// thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "hexload/file_loader.h"
+
+namespace qs {
+
+class HexLoad {
+public:
+    explicit HexLoad(const FileLoaderLinks& links);
+    // Waits for a worker still running, serving its hand-overs, so that the
+    // window it works on outlives it.
+    ~HexLoad();
+    HexLoad(const HexLoad&) = delete;
+    HexLoad& operator=(const HexLoad&) = delete;
+
+    // Load: the load command for MemoryType (and LoadBlind), a FileLoader
+    // with the file dialog starting in FileDirectory.
+    void LoadButtonClick();
+    void LoadFile1Click() { LoadButtonClick(); }
+    // Verify: the same with the verify command.
+    void VerifyButtonClick();
+    void Verifyfile1Click() { VerifyButtonClick(); }
+    // Flips the item's check mark; LoadBlind follows it.
+    void LoadblindLBonFlashLoads1Click();
+
+    // RELOAD's hand-over: a FileLoader on `filePath` with `loaderCommand`,
+    // no dialog.
+    void startReload(std::string filePath, std::string loaderCommand);
+
+    // Load commands: Flash "L" ("LB" blind), External "LX", Encryption "LE".
+    static std::string loadCommand(MemoryType type, bool loadBlind);
+    // Verify commands: "V", "VX", "VE".
+    static std::string verifyCommand(MemoryType type);
+
+    // The most recently started worker, finished or not; null before the
+    // first. Stays until the next Load, Verify or RELOAD replaces it.
+    FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }
+
+private:
+    void startDialogLoad(std::string loaderCommand);
+    // Lets the previous worker end (it has, as a rule: only one runs at a
+    // time) and releases it before its successor starts.
+    void releaseCurrent();
+
+    FileLoaderLinks links_;
+    std::unique_ptr<FileLoader> CurrentFileLoader;
+};
+
+}  // namespace qs

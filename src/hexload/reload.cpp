@@ -1,0 +1,123 @@
+#include "hexload/reload.h"
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "hexload/busy_state.h"
+#include "hexload/hex_load.h"
+#include "loader/command_channel.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+
+namespace qs {
+namespace {
+
+// Clears ReloadInProgress, under TerminalLock, on every way out.
+class ReloadGuard {
+public:
+    explicit ReloadGuard(AppState& state) : state_(state) {}
+    ~ReloadGuard() {
+        std::lock_guard lock(state_.TerminalLock);
+        state_.ReloadInProgress = false;
+    }
+    ReloadGuard(const ReloadGuard&) = delete;
+    ReloadGuard& operator=(const ReloadGuard&) = delete;
+
+private:
+    AppState& state_;
+};
+
+}  // namespace
+
+Reload::Reload(MainControls& ui, AppState& state, MainThread& main, Terminal& terminal, SerialLink& serial,
+               CommandChannel& channel, BusyState& busy, HexLoad& hexLoad)
+    : ui_(ui),
+      state_(state),
+      main_(main),
+      terminal_(terminal),
+      serial_(serial),
+      channel_(channel),
+      busy_(busy),
+      hexLoad_(hexLoad) {}
+
+bool Reload::reloadInProgress() {
+    std::lock_guard lock(state_.TerminalLock);
+    return state_.ReloadInProgress;
+}
+
+void Reload::ReloadButtonClick() {
+    {
+        std::lock_guard lock(state_.TerminalLock);
+        if (state_.ReloadInProgress) return;
+        state_.ReloadInProgress = true;
+    }
+    ReloadGuard guard(state_);
+    if (state_.Busy)
+        cancelPath();
+    else
+        reloadPath();
+}
+
+void Reload::ReloadShortcut() {
+    if (ui_.ReloadButton.enabled() && !state_.Busy) ReloadButtonClick();
+}
+
+void Reload::focusTerminal() {
+    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+}
+
+void Reload::pulseDtr() {
+    serial_.ClearDtr();
+    std::this_thread::sleep_for(kDtrPause);
+    serial_.SetDtr();
+    std::this_thread::sleep_for(kDtrPause);
+}
+
+void Reload::cancelPath() {
+    terminal_.setDiscardReceived(true);
+    ui_.ReloadButton.setEnabled(false);
+    if (state_.DumpRunning) {
+        if (cancelDumpAndWait) cancelDumpAndWait();
+        state_.DumpRunning = false;
+    } else if (FileLoader* loader = hexLoad_.currentFileLoader()) {
+        loader->Cancel();
+        // The worker leaves the busy state through the main thread.
+        loader->waitServing(main_);
+    }
+    pulseDtr();
+    serial_.SendBlock(kLineEnd);
+    focusTerminal();
+    ui_.ReloadButton.setEnabled(!state_.LastHexFile.empty());
+    terminal_.setDiscardReceived(false);
+    focusTerminal();
+}
+
+void Reload::reloadPath() {
+    busy_.EnterBusyMode();
+    pulseDtr();
+    terminal_.AddTerminalLine("\r\nGetting the loader...");
+    if (!channel_.SendCommandAndWait(kLineEnd, CommandChannel::kCommandTimeout) &&
+        !channel_.SendCommandAndWait(kLineEnd, CommandChannel::kCommandTimeout)) {
+        terminal_.AddTerminalLine("Failed to get the loader.");
+        busy_.LeaveBusyMode();
+        return;
+    }
+    terminal_.AddTerminalLine("Clearing the flash...");
+    // Erased whatever MemoryType says.
+    if (!channel_.SendCommandAndWait(kEraseCommand, CommandChannel::kEraseTimeout)) {
+        terminal_.AddTerminalLine("Failed to clear the flash.");
+        busy_.LeaveBusyMode();
+        return;
+    }
+    terminal_.AddTerminalLine("Reloading the file...");
+    // What the loader said stays in the ResponseBuffer; the worker empties it.
+    std::string command = HexLoad::loadCommand(state_.memoryType.load(), state_.LoadBlind.load());
+    std::string path = state_.LastHexFile;
+    busy_.LeaveBusyMode();
+    // Until the worker enters the busy state itself, a click cancels it.
+    state_.Busy = true;
+    hexLoad_.startReload(std::move(path), std::move(command));
+}
+
+}  // namespace qs

@@ -1,0 +1,72 @@
+// The two faces of ReloadButton. As CANCEL (busy) it stops the running
+// worker and pulses DTR to put the chip back into its loader; as RELOAD it
+// resets the chip into its loader, erases the flash and loads the last hex
+// file again. Ctrl+R reaches RELOAD, never CANCEL. Main thread only.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "platform/main_thread.h"
+
+namespace qs {
+
+class BusyState;
+class CommandChannel;
+class HexLoad;
+class SerialLink;
+class Terminal;
+
+class Reload {
+public:
+    static constexpr std::chrono::milliseconds kDtrPause{200};
+    static constexpr std::string_view kLineEnd = "\r\n";
+    static constexpr std::string_view kEraseCommand = "K\r\n";
+
+    Reload(MainControls& ui, AppState& state, MainThread& main, Terminal& terminal, SerialLink& serial,
+           CommandChannel& channel, BusyState& busy, HexLoad& hexLoad);
+
+    // The cancel path's way to stop a dump or display: CancelDump on the
+    // current worker, then wait for its end while serving hand-overs. Set
+    // by the window; without it nothing is waited for.
+    std::function<void()> cancelDumpAndWait;
+
+    // A click while another is being handled (a hand-over served during a
+    // wait of the first) is ignored. Busy: the cancel path, else the reload
+    // path.
+    //   cancel: received bytes dropped, ReloadButton disabled; the dump
+    //     (DumpRunning) or file loader is cancelled and waited for; DTR low
+    //     200 ms, high 200 ms; CR LF; focus to the terminal; ReloadButton
+    //     enabled as LastHexFile allows; received bytes taken again.
+    //   reload: busy state; DTR pulse; "Getting the loader..." and up to two
+    //     CR LF ("Failed to get the loader."); "Clearing the flash..." and
+    //     "K" with the 10 s idle time-out ("Failed to clear the flash.");
+    //     "Reloading the file..."; the busy state ends, Busy stays on and a
+    //     FileLoader takes LastHexFile with the load command.
+    void ReloadButtonClick();
+
+    // Ctrl+R: a RELOAD click when ReloadButton is enabled and Busy is off.
+    void ReloadShortcut();
+
+    bool reloadInProgress();
+
+private:
+    void cancelPath();
+    void reloadPath();
+    void pulseDtr();
+    void focusTerminal();
+
+    MainControls& ui_;
+    AppState& state_;
+    MainThread& main_;
+    Terminal& terminal_;
+    SerialLink& serial_;
+    CommandChannel& channel_;
+    BusyState& busy_;
+    HexLoad& hexLoad_;
+};
+
+}  // namespace qs

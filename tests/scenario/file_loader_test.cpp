@@ -1,0 +1,442 @@
+// Load and Verify on the simulated chip: hex files in the window's folder,
+// the file dialog answered by the scripted shell, the loader's answers and
+// faults from the chip's fault plan.
+#include "hexload/file_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenario/hex_files.h"
+#include "support/form_fixture.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTimedOutLine = "Timed out, trying to get loader prompt and continue";
+constexpr const char* kEndRecordSent = "\r\n:00000001FF\r\n";
+
+class FileLoaderScenario : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        ASSERT_TRUE(openPort());
+        form->Memo1.observeEdits([this](const Memo::Edit& e) {
+            if (e.kind == Memo::Edit::Kind::Append) {
+                std::string text = e.text;
+                if (text.starts_with("\r\n")) text.erase(0, 2);
+                shownLines.push_back(text);
+            } else if (e.kind == Memo::Edit::Kind::ReplaceLastLine) {
+                shownLines.push_back(e.text);
+            }
+        });
+        chip().clearLog();
+    }
+
+    std::string hexFile(const std::string& name, const std::string& text) {
+        const std::string path = startFolder + "/" + name;
+        writeTextFile(path, text);
+        return path;
+    }
+
+    // Clicks `trigger` with the dialog answering `path`, then waits for the
+    // worker's end and shows what it handed over.
+    bool run(Control& trigger, std::optional<std::string> path, std::chrono::milliseconds timeout = 5s) {
+        shell.answerFile(std::move(path));
+        trigger.onClick();
+        return finish(timeout);
+    }
+
+    bool finish(std::chrono::milliseconds timeout) {
+        const bool ended = pumpUntil(
+            [&] {
+                FileLoader* loader = form->hexLoad.currentFileLoader();
+                return loader && loader->finished();
+            },
+            timeout);
+        main.runPending();
+        return ended;
+    }
+
+    bool load(const std::string& path, std::chrono::milliseconds timeout = 5s) {
+        return run(form->LoadButton, path, timeout);
+    }
+
+    // The loader's own "\r\n>" after the file's end record may follow what
+    // the worker wrote, so the worker's lines are looked for, not expected
+    // last.
+    bool shows(const std::string& part) const { return terminalText().find(part) != std::string::npos; }
+
+    std::vector<std::string> errorBoxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : shell.boxes())
+            if (box.kind == BoxKind::Error) texts.push_back(box.text);
+        return texts;
+    }
+
+    // The window is back where it was: not busy, RELOAD, display on.
+    void expectSettled() {
+        EXPECT_FALSE(form->state.Busy.load());
+        EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
+        EXPECT_TRUE(form->LoadButton.enabled());
+        EXPECT_TRUE(form->terminal.displayEnabled());
+        EXPECT_EQ(form->Form1.cursor(), Cursor::Default);
+    }
+
+    bool flashHolds(const std::vector<std::uint8_t>& image, std::size_t base = 0) {
+        auto flash = chip().memory(sim::Memory::Flash);
+        return std::equal(image.begin(), image.end(), flash.begin() + static_cast<long>(base));
+    }
+
+    std::vector<std::string> shownLines;
+};
+
+TEST_F(FileLoaderScenario, CleanLoadThenVerifyOfSameAndOfDifferentFile) {
+    const auto image = pattern(128);
+    const std::string text = hexImage(image);
+    const std::string path = hexFile("image.hex", text);
+    const std::string dirBefore = form->state.FileDirectory;
+
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(shell.dialogDirs(), std::vector<std::string>{dirBefore});
+    EXPECT_TRUE(shows("Loading file " + path + "\r\n100 % loaded.\r\nDone loading file.\r\n> ")) << terminalText();
+    EXPECT_TRUE(flashHolds(image));
+    // The command, then the file's text and nothing after its last record.
+    EXPECT_EQ(chipReceived(), "L\r\n" + text);
+    EXPECT_EQ(form->state.FileDirectory, startFolder);
+    EXPECT_EQ(form->state.LastHexFile, path);
+    EXPECT_TRUE(form->ReloadButton.enabled());
+    EXPECT_TRUE(errorBoxes().empty());
+    expectSettled();
+
+    shownLines.clear();
+    ASSERT_TRUE(run(form->VerifyButton, path));
+    EXPECT_TRUE(shows("\r\n100 % verified.\r\nFile verified.\r\n> ")) << terminalText();
+    // The first progress line reads "loaded" for a verify too.
+    auto first = std::find(shownLines.begin(), shownLines.end(), "0 % loaded.");
+    ASSERT_NE(first, shownLines.end());
+    EXPECT_EQ(*(first + 1), "1 % verified.");
+
+    auto other = image;
+    other[40] ^= 0x01;
+    ASSERT_TRUE(run(form->VerifyButton, hexFile("other.hex", hexImage(other))));
+    EXPECT_EQ(errorBoxes(), std::vector<std::string>{"Verify Error (V)\r\nData written not same as Data Read"});
+    EXPECT_TRUE(shows("File verify failed.\r\n> ")) << terminalText();
+    EXPECT_TRUE(chipReceived().ends_with(kEndRecordSent));
+    expectSettled();
+}
+
+// The command follows the memory type and the blind option, from the
+// buttons and from the File menu alike.
+TEST_F(FileLoaderScenario, CommandFollowsMemoryTypeAndLoadBlind) {
+    struct Case {
+        const char* name;
+        MenuItem* type;
+        bool blind;
+        Control* trigger;
+        std::string command;
+        sim::Memory memory;
+    };
+    const auto image = pattern(32, 3);
+    const std::string path = hexFile("small.hex", hexImage(image));
+    const std::vector<Case> cases = {
+        {"load flash", &form->Flash1, false, &form->LoadButton, "L", sim::Memory::Flash},
+        {"load flash blind", &form->Flash1, true, &form->LoadFile1, "LB", sim::Memory::Flash},
+        {"load external", &form->External1, false, &form->LoadButton, "LX", sim::Memory::External},
+        {"load external, blind ignored", &form->External1, true, &form->LoadButton, "LX", sim::Memory::External},
+        {"load encryption", &form->Encryption1, false, &form->LoadFile1, "LE", sim::Memory::Encryption},
+        {"verify flash", &form->Flash1, true, &form->Verifyfile1, "V", sim::Memory::Flash},
+        {"verify external", &form->External1, false, &form->VerifyButton, "VX", sim::Memory::External},
+        {"verify encryption", &form->Encryption1, false, &form->Verifyfile1, "VE", sim::Memory::Encryption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip().resetForTest();
+        chip().poke(c.memory, 0, image);  // so that verifies agree and loads need no 1 bits
+        c.type->onClick();
+        if (form->state.LoadBlind.load() != c.blind) form->LoadblindLBonFlashLoads1.onClick();
+        EXPECT_EQ(form->LoadblindLBonFlashLoads1.checked(), c.blind);
+        ASSERT_TRUE(run(*c.trigger, path));
+        const auto log = chip().log();
+        ASSERT_FALSE(log.commands.empty());
+        EXPECT_EQ(log.commands.front(), c.command);
+        EXPECT_EQ(log.recordAnswers, std::string(3, 'G'));
+    }
+}
+
+// A record refused five times and accepted the sixth goes on with the
+// retries shown; refused a sixth time, its message comes once and the load
+// fails.
+TEST_F(FileLoaderScenario, RefusedRecordRetriesFiveTimesThenFails) {
+    struct Case {
+        int refusals;
+        bool succeeds;
+    };
+    const auto image = pattern(64, 5);
+    const std::string text = hexImage(image);
+    const std::string path = hexFile("retry.hex", text);
+    for (const Case c : {Case{5, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.refusals);
+        chip().resetForTest();
+        chip().setFaults({.records = {sim::FaultPlan::refuse(1, 'S', c.refusals)}});
+        shell.clear();
+        shownLines.clear();
+        ASSERT_TRUE(load(path));
+        if (c.succeeds) {
+            EXPECT_TRUE(errorBoxes().empty());
+            EXPECT_TRUE(shows("% loaded. (5 retries)\r\nDone loading file.\r\n> ")) << terminalText();
+            EXPECT_TRUE(flashHolds(image));
+            // Every progress line after the retries carries their count.
+            auto retried = std::find_if(shownLines.begin(), shownLines.end(),
+                                        [](const std::string& s) { return s.ends_with("(5 retries)"); });
+            ASSERT_NE(retried, shownLines.end());
+            for (auto it = retried; it != shownLines.end() && it->find('%') != std::string::npos; ++it)
+                EXPECT_TRUE(it->ends_with("(5 retries)")) << *it;
+        } else {
+            EXPECT_EQ(errorBoxes(), std::vector<std::string>{"Incorrect Check Sum (S)"});
+            EXPECT_TRUE(shows("File loading failed.\r\n> ")) << terminalText();
+            EXPECT_EQ(chip().log().recordAnswers, "G" + std::string(6, 'S') + "G");  // the end record
+            EXPECT_TRUE(chipReceived().ends_with(kEndRecordSent));
+        }
+        expectSettled();
+    }
+}
+
+TEST_F(FileLoaderScenario, LoadIntoUnerasedFlashShowsProgrammingError) {
+    const auto image = pattern(32, 7);
+    chip().poke(sim::Memory::Flash, 0, std::vector<std::uint8_t>(32, 0x00));
+    ASSERT_TRUE(load(hexFile("p.hex", hexImage(image))));
+    EXPECT_EQ(errorBoxes(), std::vector<std::string>{"Programming error (P)\r\nCannot write 1's to 0's"});
+    EXPECT_TRUE(shows("File loading failed.\r\n> "));
+    expectSettled();
+}
+
+// FileRetryLimit: the tenth retry over the file stops the transfer before
+// its second character; what went out of it is closed by the end record.
+TEST_F(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
+    sim::FaultPlan plan;
+    for (std::size_t r = 0; r < 10; ++r) plan.records.push_back(sim::FaultPlan::refuse(r, 'S'));
+    chip().setFaults(plan);
+    const std::string text = hexImage(pattern(16 * 12, 9));
+    ASSERT_TRUE(load(hexFile("spread.hex", text)));
+    EXPECT_TRUE(errorBoxes().empty());
+    std::string answers;
+    for (int r = 0; r < 9; ++r) answers += "SG";
+    // The tenth refusal; the lone ':' of its retry ends at the end record's
+    // line feed (a bad length); then the end record.
+    EXPECT_EQ(chip().log().recordAnswers, answers + "SLG");
+    EXPECT_TRUE(chipReceived().ends_with("\r\n:" + std::string(kEndRecordSent)));
+    EXPECT_EQ(chipReceived().find(":1000A000"), std::string::npos);  // record 10 never went out
+    EXPECT_TRUE(shows("File loading failed.\r\n> ")) << terminalText();
+    expectSettled();
+}
+
+// A file that fails to start: nothing goes to the chip, the window is as
+// before. The dialog cancelled changes nothing at all.
+TEST_F(FileLoaderScenario, FailedStartsReportAndLeaveTheWindowAsItWas) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // relative to the folder; nullopt cancels
+        std::string content;              // written unless empty
+        std::vector<std::string> boxes;
+        std::string lastLine;
+    };
+    const std::string badChecksum = ":0400000001020304F0\r\n";
+    const std::vector<Case> cases = {
+        {"dialog cancelled", std::nullopt, "", {}, ""},
+        {"missing file", "missing.hex", "", {"Could not open the hex file for reading!"}, "Failed to open hex file."},
+        {"a folder", ".", "", {"Could not open the hex file for reading!"}, "Failed to open hex file."},
+        {"bad checksum",
+         "bad.hex",
+         badChecksum,
+         {"File is not valid INTEL HEX file format\r\nConains incorrect checksums"},
+         "Failed to load invalid HEX file."},
+        {"no colon",
+         "nocolon.hex",
+         "0400000001020304F2\r\n",
+         {"File is not valid INTEL HEX file format\r\nRecord does not begin with ':'"},
+         "Failed to load invalid HEX file."},
+        {"line length",
+         "short.hex",
+         ":0400000001020304\r\n",
+         {"File is not valid INTEL HEX file format\r\nIncorrect line length reported"},
+         "Failed to load invalid HEX file."},
+        {"non-hex",
+         "nonhex.hex",
+         ":04000000010203X4F2\r\n",
+         {"File is not valid INTEL HEX file format\r\nNon-hex characters encountered"},
+         "Failed to load invalid HEX file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.clear();
+        form->terminal.ClearTerminal();
+        chip().clearLog();
+        const std::string lastBefore = form->state.LastHexFile;
+        std::optional<std::string> path;
+        if (c.file) {
+            path = startFolder + "/" + *c.file;
+            if (!c.content.empty()) writeTextFile(*path, c.content);
+        }
+        ASSERT_TRUE(run(form->LoadButton, path));
+        std::vector<std::string> boxes = errorBoxes();
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(chipReceived(), "");
+        if (c.file) {
+            EXPECT_TRUE(shows(c.lastLine)) << terminalText();
+            EXPECT_EQ(form->state.LastHexFile, *path);
+            EXPECT_EQ(form->state.FileDirectory, startFolder);
+        } else {
+            EXPECT_EQ(terminalText(), "");
+            EXPECT_EQ(form->state.LastHexFile, lastBefore);
+        }
+        expectSettled();
+    }
+}
+
+TEST_F(FileLoaderScenario, RepairedLongRecordIsSplitAndLoaded) {
+    auto image = pattern(40, 11);
+    std::string record = hexRecord(0x100, image);
+    record[record.size() - 3] = record[record.size() - 3] == '0' ? '1' : '0';  // spoil the checksum
+    const std::string path = hexFile("long.hex", record + kEndRecordLine);
+    form->Fixbadchecksumsonload1.onClick();
+    ASSERT_TRUE(load(path));
+    EXPECT_TRUE(errorBoxes().empty());
+    EXPECT_TRUE(shows("100 % loaded.\r\nDone loading file.\r\n> ")) << terminalText();
+    EXPECT_TRUE(flashHolds(image, 0x100));
+    EXPECT_EQ(chip().log().recordAnswers, "GGG");  // 32 bytes, 8 bytes, end record
+}
+
+TEST_F(FileLoaderScenario, EmptyFileIsDoneAtOnce) {
+    ASSERT_TRUE(load(hexFile("empty.hex", "")));
+    EXPECT_EQ(chipReceived(), "L\r\n");
+    EXPECT_TRUE(shows("0 % loaded.\r\nDone loading file.\r\n> ")) << terminalText();
+    expectSettled();
+}
+
+TEST(FileLoaderDirectory, FolderIsThePathBeforeItsLastSeparator) {
+    EXPECT_EQ(FileLoader::directoryOf("/home/q/image.hex"), "/home/q");
+    EXPECT_EQ(FileLoader::directoryOf("C:/image.hex"), "C:");
+    EXPECT_EQ(FileLoader::directoryOf("image.hex"), "");
+    EXPECT_EQ(FileLoader::directoryOf("/image.hex"), "");  // its only separator comes first
+}
+
+// ---- Records left unanswered: each costs a full answer wait. ----
+
+TEST_F(FileLoaderScenario, SlowLastRecordUnansweredFailsWithoutRetry) {
+    const std::string text = hexImage(pattern(32, 13));
+    chip().setFaults({.records = {sim::FaultPlan::drop(2)}});  // the file's end record
+    ASSERT_TRUE(load(hexFile("last.hex", text)));
+    EXPECT_TRUE(errorBoxes().empty());
+    EXPECT_EQ(chip().log().recordAnswers, "GG-G");
+    EXPECT_EQ(chipReceived(), "L\r\n" + text + kEndRecordSent);
+    EXPECT_TRUE(shows("100 % loaded.\r\nFile loading failed.\r\n> ")) << terminalText();
+    expectSettled();
+}
+
+// Recovery. The loader echoes a command sent again, and those bytes, coming
+// after the receive buffers were reset, are taken as the answers of the
+// next records (the first a refusal, 'L' or 'V', so one more retry): the
+// writer runs ahead of the line, so the chip may still be taking records
+// when the worker has ended.
+class RecoveryScenario : public FileLoaderScenario {
+protected:
+    void SetUp() override {
+        FileLoaderScenario::SetUp();
+        image = pattern(16 * 8, 17);
+        path = hexFile("recover.hex", hexImage(image));
+        form->Register_FCNTL.observe([this](Property p) {
+            if (p != Property::Caption || fcntlRead) return;
+            fcntlRead = true;
+            if (fcntlChange) fcntlChange();
+        });
+    }
+
+    // Runs `change` once, on the main thread, while UPDATE fills FCNTL
+    // (the worker waits for UPDATE meanwhile).
+    void whenFcntlRead(std::function<void()> change) {
+        fcntlRead = false;
+        fcntlChange = std::move(change);
+    }
+
+    std::size_t timedOutLines() const { return std::count(shownLines.begin(), shownLines.end(), kTimedOutLine); }
+    bool dtrDropped() const {
+        const auto log = sim::simChip().log();
+        return std::any_of(log.dtr.begin(), log.dtr.end(), [](auto& d) { return !d.level; });
+    }
+    // The whole file has reached the chip: its end record closed the mode.
+    bool flashEventuallyHolds() {
+        return pumpUntil([&] { return flashHolds(image) && chip().mode() == sim::Mode::Command; }, 2s);
+    }
+
+    std::vector<std::uint8_t> image;
+    std::string path;
+    bool fcntlRead = false;
+    std::function<void()> fcntlChange;
+};
+
+// With one retry behind it: 0x03, then the command again.
+TEST_F(RecoveryScenario, SlowBreakAndCommandAfterTheFirstRetry) {
+    chip().setFaults({.records = {sim::FaultPlan::drop(1, 2)}});
+    ASSERT_TRUE(load(path, 10s));
+    EXPECT_EQ(chip().log().commands, (std::vector<std::string>{"L", "L"}));
+    EXPECT_EQ(timedOutLines(), 1u);
+    EXPECT_FALSE(fcntlRead);
+    EXPECT_TRUE(errorBoxes().empty());
+    EXPECT_TRUE(shows("Done loading file.\r\n> ")) << terminalText();
+    EXPECT_TRUE(flashEventuallyHolds());
+    expectSettled();
+}
+
+// With more: UPDATE, and FCNTL decides between the command again (ready)
+// and a reset through DTR first (not ready). The chip answers again once
+// the registers have been read.
+TEST_F(RecoveryScenario, SlowFcntlDecidesAfterFurtherRetries) {
+    for (const bool notReady : {false, true}) {
+        SCOPED_TRACE(notReady ? "not ready" : "ready");
+        chip().resetForTest();
+        fcntlRead = true;  // not this clearing
+        form->Register_FCNTL.setText("");
+        chip().setFaults({.records = {sim::FaultPlan::drop(1, 1000)}, .fcntlNotReady = notReady});
+        whenFcntlRead([this] { chip().clearFaults(); });
+        shownLines.clear();
+        ASSERT_TRUE(load(path, 20s));
+        EXPECT_TRUE(fcntlRead);
+        EXPECT_EQ(form->Register_FCNTL.text(), notReady ? "40" : "80");
+        const auto commands = chip().log().commands;
+        ASSERT_GE(commands.size(), 4u);
+        EXPECT_EQ(commands[0], "L");
+        EXPECT_EQ(commands[1], "L");
+        EXPECT_EQ(commands[commands.size() - 2], "R");
+        EXPECT_EQ(commands.back(), "L");
+        EXPECT_EQ(dtrDropped(), notReady);
+        EXPECT_GE(timedOutLines(), 2u);
+        EXPECT_TRUE(errorBoxes().empty());
+        EXPECT_TRUE(shows("Done loading file.\r\n> ")) << terminalText();
+        EXPECT_TRUE(flashEventuallyHolds());
+        expectSettled();
+    }
+}
+
+// Not ready, and no prompt after the reset either: the box, and the load
+// fails.
+TEST_F(RecoveryScenario, SlowNoPromptAfterResetShowsFcntlBox) {
+    chip().setFaults({.records = {sim::FaultPlan::drop(1, 1000)}, .fcntlNotReady = true});
+    whenFcntlRead([this] { chip().setFaults({.silent = true}); });
+    ASSERT_TRUE(load(path, 20s));
+    EXPECT_TRUE(fcntlRead);
+    EXPECT_TRUE(dtrDropped());
+    EXPECT_EQ(errorBoxes(), std::vector<std::string>{"Error: FCNTL reported bad value\r\nCould not reset the Q52."});
+    EXPECT_TRUE(shows("File loading failed.\r\n> ")) << terminalText();
+    expectSettled();
+}
+
+}  // namespace
+}  // namespace qs::test
