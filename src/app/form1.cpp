@@ -24,6 +24,10 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
       channel(terminal, serial),
       loader(*this, state, serial, terminal, channel),
       registers(*this, shell, terminal, channel),
+      busy(*this, state),
+      range(*this, state),
+      crc(*this, state, main, shell, terminal, channel),
+      erase(*this, terminal, channel, busy),
       dump(*this, state, main, shell, terminal, channel, crc, busy),
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, busy, registers}),
       reload(*this, state, main, terminal, serial, channel, busy, hexLoad) {
@@ -95,6 +99,21 @@ void TForm1::wireEvents() {
             edits[i]->onChange = [this, i] { registers.RegisterChange(i); };
         }
     }
+
+    Range_Begin.onChange = [this] { range.Range_BeginOnChange(); };
+    Range_End.onChange = [this] { range.Range_EndOnChange(); };
+    Range_Begin.onKeyPress = [this](char& key) { range.Range_BeginKeyPress(key); };
+    Range_End.onKeyPress = [this](char& key) { range.Range_EndKeyPress(key); };
+    // A double click also brings a click first: the type advances twice.
+    Label_MemoryType.onClick = [this] { range.Label_MemoryTypeClick(); };
+    Label_MemoryType.onDblClick = [this] { range.Label_MemoryTypeClick(); };
+    Flash1.onClick = [this] { range.Flash1Click(); };
+    External1.onClick = [this] { range.External1Click(); };
+    Encryption1.onClick = [this] { range.Encryption1Click(); };
+    Fixbadchecksumsonload1.onClick = [this] { range.Fixbadchecksumsonload1Click(); };
+    CRCButton.onClick = [this] { crc.CRCButtonClick(); };
+    EraseButton.onClick = [this] { erase.EraseButtonClick(); };
+    Clearflash1.onClick = [this] { erase.Clearflash1Click(); };
     DumpButton.onClick = [this] { dump.DumpButtonClick(); };
     DisplayButton.onClick = [this] { dump.DisplayButtonClick(); };
     DumpDisplaytoFile1.onClick = [this] { dump.DumpDisplaytoFile1Click(); };

@@ -9,12 +9,16 @@
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
+#include "hexload/busy_state.h"
 #include "hexload/hex_load.h"
 #include "hexload/reload.h"
 #include "loader/command_channel.h"
 #include "loader/loader_controls.h"
 #include "loader/register_panel.h"
+#include "memory/crc.h"
 #include "memory/dump_display.h"
+#include "memory/erase.h"
+#include "memory/memory_range.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "serial/port_dialogs.h"
@@ -76,6 +80,10 @@ public:
     CommandChannel channel;
     LoaderControls loader;
     RegisterPanel registers;
+    BusyState busy;
+    MemoryRange range;
+    Crc crc;
+    Erase erase;
     // After the subsystems it uses, so destroyed before them: a dump still
     // running is cancelled and waited for while they live.
     DumpDisplay dump;

@@ -1,0 +1,87 @@
+#include "memory/crc.h"
+
+#include <algorithm>
+
+namespace qs {
+namespace {
+
+bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+}  // namespace
+
+Crc::Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, CommandChannel& channel)
+    : ui_(ui), state_(state), main_(main), shell_(shell), terminal_(terminal), channel_(channel) {}
+
+std::string Crc::commandField(std::string_view fieldText) {
+    auto first = std::find_if_not(fieldText.begin(), fieldText.end(), isBlankOrControl);
+    auto last = std::find_if_not(fieldText.rbegin(), fieldText.rend(), isBlankOrControl).base();
+    if (first >= last) return "0";
+    return std::string(first, last);
+}
+
+std::optional<std::string> Crc::resultText(std::string_view reply, const RangeTexts& range) {
+    auto eq = reply.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::string text = "\r\nCRC-16 (range " + range.begin + "-" + range.end + ") = ";
+    // The character right after "=" is the loader's blank.
+    if (eq + 2 < reply.size()) {
+        std::string_view rest = reply.substr(eq + 2);
+        text.append(rest.substr(0, rest.find('\0')));
+    }
+    return text;
+}
+
+void Crc::onMain(const std::function<void()>& fn) {
+    if (main_.isMainThread())
+        fn();
+    else
+        main_.runOnMain(fn);
+}
+
+void Crc::focusTerminal() {
+    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+}
+
+bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used) {
+    RangeTexts range;
+    onMain([&] { range = {commandField(ui_.Range_Begin.text()), commandField(ui_.Range_End.text())}; });
+    std::string command(prefix);
+    command += range.begin;
+    command += ' ';
+    command += range.end;
+    command += "\r\n";
+
+    bool prompt = channel_.SendCommandAndWait(command, kRangeCommandTimeout);
+    onMain([&] {
+        if (!prompt) shell_.messageBox(BoxKind::Warning, "No response from the Q52\r\nTry resetting the loader");
+        focusTerminal();
+    });
+    if (used) *used = std::move(range);
+    return prompt;
+}
+
+void Crc::CRCButtonClick() {
+    if (!state_.RangeValid) {
+        terminal_.AddTerminalLine("The range entered is not valid, cannot perform CRC");
+        focusTerminal();
+        return;
+    }
+    const char* prefix = state_.memoryType == MemoryType::Flash ? "C " : "CX ";
+    RangeTexts range;
+    if (!SendRangeCommand(prefix, &range)) return;
+
+    // Length first, as the loader's reply may still be trickling in; only
+    // what was counted is judged and shown.
+    int n = channel_.ResponseLength();
+    std::string reply = channel_.TakeResponse();
+    reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
+
+    if (auto result = resultText(reply, range)) {
+        terminal_.ReceiveRouter(*result);
+    } else {
+        terminal_.AddTerminalLine("Could not get CRC, response from Q52:\r\n");
+        terminal_.ReceiveRouter(reply);
+    }
+}
+
+}  // namespace qs

@@ -1,0 +1,44 @@
+#include "memory/erase.h"
+
+#include <algorithm>
+#include <string>
+
+namespace qs {
+
+Erase::Erase(MainControls& ui, Terminal& terminal, CommandChannel& channel, BusyState& busy)
+    : ui_(ui), terminal_(terminal), channel_(channel), busy_(busy) {}
+
+void Erase::EraseButtonClick() {
+    // Whatever came before belongs to no command: the length judged below
+    // must be this command's alone.
+    terminal_.ResetReceiveBuffers();
+    busy_.EnterBusyMode();
+
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        // A long reply means the loader had more to say than its answer
+        // (it was not at its prompt yet); drop it before trying again.
+        if (attempt > 1) terminal_.ResetReceiveBuffers();
+        if (!channel_.SendCommandAndWait(kEraseCommand, kEraseTimeout)) {
+            terminal_.AddTerminalLine("Did not receive response from Q52");
+            break;
+        }
+        if (channel_.ResponseLength() <= kLongestPlainReply) {
+            terminal_.AddTerminalLine("Successfully Erased the Q52");
+            terminal_.AddTerminalLine("> ");
+            break;
+        }
+        if (attempt == kAttempts) {
+            terminal_.AddTerminalLine("Loader may not have been brought up, try erasing again.");
+            int n = channel_.ResponseLength();
+            std::string reply = channel_.TakeResponse();
+            reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
+            terminal_.ReceiveRouter(reply);
+        }
+    }
+
+    busy_.LeaveBusyMode();
+    terminal_.ResetReceiveBuffers();
+    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+}
+
+}  // namespace qs

@@ -1,0 +1,75 @@
+#include "memory/memory_range.h"
+
+#include "hexload/hex_check.h"
+
+namespace qs {
+namespace {
+
+struct TypeRow {
+    const char* caption;
+    const char* hint;
+    bool memoryButtons;  // Dump, Display, CRC
+};
+
+// Indexed by MemoryType. Encryption memory can be neither read back nor
+// summed, so its row disables the three buttons.
+constexpr TypeRow kTypeRows[] = {
+    {"Flash", "Double click to change to External", true},
+    {"External", "Double click to change to Encryption", true},
+    {"Encryption", "Double click to change to Flash", false},
+};
+
+constexpr int kTypeCount = 3;
+
+}  // namespace
+
+MemoryRange::MemoryRange(MainControls& ui, AppState& state) : ui_(ui), state_(state) {}
+
+bool MemoryRange::rangeIsValid(std::string_view begin, std::string_view end) {
+    if (!IsHexText(begin, kAddressDigits) || !IsHexText(end, kAddressDigits)) return false;
+    // Both texts are hex and short, so ParseHex cannot fail; empty reads 0.
+    std::int32_t b = ParseHex(begin, 0, static_cast<int>(begin.size()));
+    std::int32_t e = ParseHex(end, 0, static_cast<int>(end.size()));
+    return e <= kHighestAddress && e >= b;
+}
+
+void MemoryRange::ValidateRange() {
+    bool valid = rangeIsValid(ui_.Range_Begin.text(), ui_.Range_End.text());
+    state_.RangeValid = valid;
+    ui_.Label3.setFontColour(valid ? colours::black : colours::red);
+}
+
+void MemoryRange::Label_MemoryTypeClick() {
+    int next = (static_cast<int>(state_.memoryType.load()) + 1) % kTypeCount;
+    state_.memoryType = static_cast<MemoryType>(next);
+    const TypeRow& row = kTypeRows[next];
+    ui_.Label_MemoryType.setCaption(row.caption);
+    ui_.Label_MemoryType.setHint(row.hint);
+    MenuItem* items[kTypeCount] = {&ui_.Flash1, &ui_.External1, &ui_.Encryption1};
+    MainControls::checkRadio(*items[next], ui_.MemoryType1);
+    ui_.DumpButton.setEnabled(row.memoryButtons);
+    ui_.DisplayButton.setEnabled(row.memoryButtons);
+    ui_.CRCButton.setEnabled(row.memoryButtons);
+}
+
+void MemoryRange::Flash1Click() {
+    state_.memoryType = MemoryType::Encryption;
+    Label_MemoryTypeClick();
+}
+
+void MemoryRange::External1Click() {
+    state_.memoryType = MemoryType::Flash;
+    Label_MemoryTypeClick();
+}
+
+void MemoryRange::Encryption1Click() {
+    state_.memoryType = MemoryType::External;
+    Label_MemoryTypeClick();
+}
+
+void MemoryRange::Fixbadchecksumsonload1Click() {
+    ui_.Fixbadchecksumsonload1.setChecked(!ui_.Fixbadchecksumsonload1.checked());
+    state_.FixChecksumsOnLoad = ui_.Fixbadchecksumsonload1.checked();
+}
+
+}  // namespace qs
