@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "app/preferences.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
       terminal(*this, state, main, shell),
       serial(*this, state, main, shell, terminal),
       ports(*this, state, PortSelectionDialog, serial),
+      portNames(PortSelectionDialog, NewPortNameDialog, RemovePortNameDialog, shell),
       input(*this, state, shell, terminal, serial),
       channel(terminal, serial),
       loader(*this, state, serial, terminal, channel),
@@ -38,9 +41,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
     recordStartDirectory();
     ColourIndex = 0;
     ports.fillBaudRates();
-    // The preferences file is read here; until then the defaults stand.
-    PortSelectionDialog.PortSelectionBox.setItems({"COM1", "COM2", "COM3", "COM4"});
-    PortSelectionDialog.PortSelectionBox.setItemIndex(0);
+    readPreferences(*this);
     ports.ShowPortSetting(ports.selectedPortName(), ports.selectedRate());
     ports.ColourPortSetting(false);
     DpiDelta = screen.dpi != 96 ? screen.dpi - 96 : 0;
@@ -73,6 +74,12 @@ void TForm1::wireEvents() {
     PortSelectionDialog.PortSelectionBox.onChange = [this] { ports.PortSelectionBoxChange(); };
     PortSelectionDialog.OKBtn.onClick = [this] { ports.OKBtnClick(); };
     serial.onOpenFailed = [this] { ports.ClosePortButtonClick(); };
+    Addport1.onClick = [this] { portNames.Addport1Click(); };
+    RemovePort1.onClick = [this] { portNames.RemovePort1Click(); };
+    NewPortNameDialog.OKBtn.onClick = [this] { portNames.AddOKBtnClick(); };
+    NewPortNameDialog.CancelBtn.onClick = [this] { portNames.AddCancelBtnClick(); };
+    RemovePortNameDialog.OKBtn.onClick = [this] { portNames.RemoveOKBtnClick(); };
+    RemovePortNameDialog.CancelBtn.onClick = [this] { portNames.RemoveCancelBtnClick(); };
 
     ClearButton.onClick = [this] { terminal.ClearButtonClick(); };
     AutoScroll1.onClick = [this] { terminal.AutoScroll1Click(); };
@@ -168,7 +175,7 @@ void TForm1::About1Click() {
 }
 
 void TForm1::ExitClick() {
-    // Saving the preferences joins here.
+    writePreferences(*this);
     endProcess(0);
 }
 

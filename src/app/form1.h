@@ -22,6 +22,7 @@
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "serial/port_dialogs.h"
+#include "serial/port_names.h"
 #include "serial/port_selection.h"
 #include "serial/serial_link.h"
 #include "terminal/operator_input.h"
@@ -76,6 +77,7 @@ public:
     Terminal terminal;
     SerialLink serial;
     PortSelection ports;
+    PortNames portNames;
     OperatorInput input;
     CommandChannel channel;
     LoaderControls loader;
