@@ -19,7 +19,7 @@ void MainThreadPump::run() {
     // Cleared first: work queued while this runs schedules another run.
     scheduled_ = false;
     if (holds_ > 0) return;  // release() runs it
-    main_.runPending();
+    main_.runPendingFromEventLoop();
 }
 
 void MainThreadPump::hold() { ++holds_; }

@@ -4,7 +4,9 @@
 //
 // hold()/release() keep hand-overs waiting while a modal message box is
 // open, so that pending terminal text and steps continue only after the
-// operator closed it; release() runs what came meanwhile.
+// operator closed it; release() runs what came meanwhile. (The core already
+// keeps them from overtaking a box that a hand-over shows; this also covers
+// boxes that a click or a main-thread display step shows.)
 #pragma once
 
 #include <QObject>

@@ -14,16 +14,16 @@
 namespace qs::qt {
 namespace {
 
-constexpr char16_t kControlPictures = 0x2400;  // U+2400 SYMBOL FOR NULL, then one per code
-constexpr char16_t kDeletePicture = 0x2421;
-constexpr char16_t kNoPicture = 0xFFFD;
-constexpr char16_t kLoneLineFeed = kControlPictures + 0x0A;
+constexpr char16_t kNoLetter = 0xFFFD;  // C1 codes: no caret letter of their own
+constexpr char kLoneLineFeed = '\n';
+
+bool isMarked(unsigned char b) { return b < 0x20 ? b != '\t' : b == 0x7F; }
 
 QChar shownChar(unsigned char b) {
     if (b == '\t') return QChar(u'\t');
-    if (b < 0x20) return QChar(static_cast<char16_t>(kControlPictures + b));
-    if (b == 0x7F) return QChar(kDeletePicture);
-    if (b >= 0x80 && b < 0xA0) return QChar(kNoPicture);
+    if (b < 0x20) return QChar(static_cast<char16_t>('@' + b));  // ^@ ^A .. ^_
+    if (b == 0x7F) return QChar(u'?');                          // ^?
+    if (b >= 0x80 && b < 0xA0) return QChar(kNoLetter);
     return QChar(static_cast<char16_t>(b));
 }
 
@@ -43,6 +43,33 @@ QString renderTerminalText(std::string_view text) {
     return out;
 }
 
+// Inserts the text as shown: runs of plain characters in the plain format,
+// control codes in the marked one. Every run names its format, since an
+// insertion otherwise takes the format of the character before it.
+void MemoView::insertShown(QTextCursor& c, std::string_view text) {
+    const QString shown = renderTerminalText(text);
+    qsizetype runStart = 0;
+    bool runMarked = false;
+    qsizetype at = 0;  // position in `shown`
+    for (std::size_t i = 0; i < text.size(); ++i, ++at) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;  // one character shown
+        const bool marked = isMarked(b) && shown[at] != QChar(u'\n');
+        if (marked != runMarked) {
+            if (at > runStart) c.insertText(shown.mid(runStart, at - runStart), runMarked ? marked_ : plain_);
+            runStart = at;
+            runMarked = marked;
+        }
+    }
+    if (shown.size() > runStart) c.insertText(shown.mid(runStart), runMarked ? marked_ : plain_);
+}
+
+void MemoView::updateFormats() {
+    // Inverse video, like a terminal's: the text colour behind the letter.
+    marked_.setForeground(palette().color(QPalette::Active, QPalette::Base));
+    marked_.setBackground(palette().color(QPalette::Active, QPalette::Text));
+}
+
 MemoView::MemoView(Memo& model, QWidget* parent) : QPlainTextEdit(parent), model_(model) {
     setObjectName(QString::fromStdString(model.name()));
     setReadOnly(true);
@@ -51,7 +78,9 @@ MemoView::MemoView(Memo& model, QWidget* parent) : QPlainTextEdit(parent), model
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setPlainText(renderTerminalText(model.text()));
+    updateFormats();
+    QTextCursor start(document());
+    insertShown(start, model.text());
     bindControl(model, this, [this](Property p) {
         if (p == Property::Font) {
             // Terminal text needs no shaping; skipping it halves the cost
@@ -64,12 +93,14 @@ MemoView::MemoView(Memo& model, QWidget* parent) : QPlainTextEdit(parent), model
             setUpdatesEnabled(true);
             repaint();
         }
-        if (p != Property::Colour) return;
-        QPalette pal = palette();
-        const QColor base = qtColour(model_.colour());
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            pal.setColor(group, QPalette::Base, base);
-        setPalette(pal);
+        if (p == Property::Colour) {
+            QPalette pal = palette();
+            const QColor base = qtColour(model_.colour());
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                pal.setColor(group, QPalette::Base, base);
+            setPalette(pal);
+        }
+        if (p == Property::Colour || p == Property::Font) updateFormats();
     });
     QPointer<MemoView> guard(this);
     model.observeEdits([guard](const Memo::Edit& e) {
@@ -122,18 +153,18 @@ void MemoView::applyEdit(const Memo::Edit& edit) {
             const std::string& all = model_.text();
             if (!s.empty() && s.front() == '\n' && all.size() > s.size() && all[all.size() - s.size() - 1] == '\r') {
                 c.deletePreviousChar();
-                c.insertText(QStringLiteral("\n"));
+                c.insertText(QStringLiteral("\n"), plain_);
                 s.remove_prefix(1);
             }
-            c.insertText(renderTerminalText(s));
+            insertShown(c, s);
             break;
         }
         case Memo::Edit::Kind::ReplaceLastLine:
             // The last block is the last line: blocks end only at CR LF pairs.
             c.movePosition(QTextCursor::End);
             c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-            if (edit.text.empty()) c.removeSelectedText();
-            else c.insertText(renderTerminalText(edit.text));
+            c.removeSelectedText();
+            insertShown(c, edit.text);
             break;
         case Memo::Edit::Kind::CutFront: cutFront(edit.count); break;
         case Memo::Edit::Kind::Clear:
@@ -176,7 +207,7 @@ void MemoView::cutFront(std::size_t count) {
     c.setPosition(docPos, QTextCursor::KeepAnchor);
     c.removeSelectedText();
     // What is left starts with the pair's LF, now a lone one.
-    if (splitPair) c.insertText(QString(QChar(kLoneLineFeed)));
+    if (splitPair) insertShown(c, std::string_view(&kLoneLineFeed, 1));
 }
 
 }  // namespace qs::qt

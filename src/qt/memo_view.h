@@ -5,11 +5,12 @@
 //
 // What the single-byte text looks like (renderTerminalText): a CR LF pair
 // ends a line; Tab is a Tab; every other control code, a lone CR or LF
-// among them, shows as its Unicode control picture (0x00-0x1F as U+2400 +
-// code, DEL as U+2421); bytes 0xA0-0xFF are Latin-1; bytes 0x80-0x9F,
-// control codes in Latin-1 that have no picture, show as U+FFFD. Every byte
-// but the pairs is one character on screen, so positions in the text map
-// one to one onto the document.
+// among them, shows as the letter of its caret notation in inverse video
+// (0x01 as an inverse A for ^A, CR as M, LF as J, ESC as [, DEL as ?); bytes
+// 0xA0-0xFF are Latin-1; bytes 0x80-0x9F, control codes in Latin-1, show as
+// U+FFFD. Every byte but the pairs is one character on screen, so positions
+// in the text map one to one onto the document. (Unicode's control pictures
+// would need a font that few desktops have; these letters show everywhere.)
 //
 // Repaints: the document follows every edit at once, but the screen at most
 // every kRepaintInterval. A fast line (a dump at full speed) then costs one
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCharFormat>
 #include <chrono>
 #include <string_view>
 
@@ -46,10 +48,14 @@ protected:
 
 private:
     void holdRepaint();
+    void insertShown(QTextCursor& c, std::string_view text);
+    void updateFormats();
     void applyEdit(const Memo::Edit& edit);
     void cutFront(std::size_t count);
     Memo& model_;
     QElapsedTimer sinceRepaint_;
+    QTextCharFormat plain_;
+    QTextCharFormat marked_;
 };
 
 }  // namespace qs::qt

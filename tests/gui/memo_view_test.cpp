@@ -27,14 +27,14 @@ TEST(TerminalTextTest, ShowsEveryByteAsOneCharacterAndPairsAsLineBreaks) {
     };
     const Case cases[] = {
         {"abc\r\ndef", u"abc\ndef"},
-        {"a\rb", u"a\u240Db"},                        // a lone CR
-        {"a\nb", u"a\u240Ab"},                        // a lone LF
-        {"a\n\r\nb", u"a\u240A\nb"},                  // LF, then a pair
-        {"a\r\r\n", u"a\u240D\n"},                    // CR, then a pair
-        {"x\ty", u"x\ty"},                            // Tab is spacing
-        {std::string("\x00\x01\x1b\x7f", 4), u"\u2400\u2401\u241B\u2421"},
-        {"\xe9\xa0\xff", u"\u00E9\u00A0\u00FF"},      // Latin-1
-        {"\x80\x9f", u"\uFFFD\uFFFD"},                // C1 codes have no picture
+        {"a\rb", u"aMb"},                      // a lone CR: ^M
+        {"a\nb", u"aJb"},                      // a lone LF: ^J
+        {"a\n\r\nb", u"aJ\nb"},               // LF, then a pair
+        {"a\r\r\n", u"aM\n"},                 // CR, then a pair
+        {"x\ty", u"x\ty"},                     // Tab is spacing
+        {std::string("\x00\x01\x1b\x7f", 4), u"@A[?"},
+        {"\xe9\xa0\xff", u"\u00E9\u00A0\u00FF"},  // Latin-1
+        {"\x80\x9f", u"\uFFFD\uFFFD"},          // C1 codes
     };
     for (const Case& c : cases) EXPECT_EQ(renderTerminalText(c.text), shown(c.expected)) << c.text;
 }
@@ -96,6 +96,25 @@ TEST_F(MemoViewTest, RandomEditsKeepTheDocumentEqualToTheText) {
         ASSERT_EQ(view.toPlainText(), renderTerminalText(memo.text()))
             << "step " << i << ", text " << ::testing::PrintToString(memo.text());
     }
+}
+
+// Control codes show in inverse video; the text after one is plain again,
+// also when it comes in a later edit.
+TEST_F(MemoViewTest, ControlCodesAreMarkedAndOnlyThey) {
+    memo.append("a\x01");
+    memo.append("b\rc");
+    memo.replaceLastLine("a\x01" "bc\x1b");
+    memo.append("d");
+    ASSERT_EQ(view.toPlainText(), "aAbc[d");
+    const QColor inverse = view.palette().color(QPalette::Active, QPalette::Text);
+    QString marked;
+    for (int pos = 1; pos <= view.document()->characterCount() - 1; ++pos) {
+        QTextCursor c(view.document());
+        c.setPosition(pos);  // the format of the character before pos
+        if (c.charFormat().background().color() == inverse && c.charFormat().background().style() != Qt::NoBrush)
+            marked += view.document()->characterAt(pos - 1);
+    }
+    EXPECT_EQ(marked, "A[");
 }
 
 TEST_F(MemoViewTest, CaretToEndPutsTheCaretAtTheEnd) {
