@@ -256,9 +256,13 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
     long long sent = 0;
     long long shown = 0;
     bool timedOut = false;
+    // The file's retry limit is looked at between records only: a retry
+    // that has begun goes out whole and is answered, so the loader never
+    // gets half a record followed by the end record.
+    bool inRecord = false;
 
     while (position < n && (recordAccepted_ || recordRetries < kRecordRetryLimit) && !cancelRequested_ &&
-           fileRetries < kFileRetryLimit) {
+           (fileRetries < kFileRetryLimit || inRecord)) {
         terminal.ArmCapture(true);
         if (!recordAccepted_) {
             recordAccepted_ = true;
@@ -270,6 +274,7 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
         serial.SendByte(ch);
         ++position;
         ++sent;
+        inRecord = ch != kLineFeed;
 
         const long long percent = sent * 100 / static_cast<long long>(n);
         if (percent != shown) {

@@ -218,8 +218,8 @@ TEST_F(FileLoaderScenario, LoadIntoUnerasedFlashShowsProgrammingError) {
     expectSettled();
 }
 
-// FileRetryLimit: the tenth retry over the file stops the transfer before
-// its second character; what went out of it is closed by the end record.
+// FileRetryLimit: ten retries spread over the file are each sent whole and
+// answered; then the transfer stops, although the tenth was accepted.
 TEST_F(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
     sim::FaultPlan plan;
     for (std::size_t r = 0; r < 10; ++r) plan.records.push_back(sim::FaultPlan::refuse(r, 'S'));
@@ -228,13 +228,12 @@ TEST_F(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
     ASSERT_TRUE(load(hexFile("spread.hex", text)));
     EXPECT_TRUE(errorBoxes().empty());
     std::string answers;
-    for (int r = 0; r < 9; ++r) answers += "SG";
-    // The tenth refusal; the lone ':' of its retry ends at the end record's
-    // line feed (a bad length); then the end record.
-    EXPECT_EQ(chip().log().recordAnswers, answers + "SLG");
-    EXPECT_TRUE(chipReceived().ends_with("\r\n:" + std::string(kEndRecordSent)));
+    for (int r = 0; r < 10; ++r) answers += "SG";
+    EXPECT_EQ(chip().log().recordAnswers, answers + "G");  // then the end record
+    const std::string lastRetried = text.substr(text.find(":10009000"), 45);  // record 9 and its CR LF
+    EXPECT_TRUE(chipReceived().ends_with(lastRetried + kEndRecordSent));
     EXPECT_EQ(chipReceived().find(":1000A000"), std::string::npos);  // record 10 never went out
-    EXPECT_TRUE(shows("File loading failed.\r\n> ")) << terminalText();
+    EXPECT_TRUE(shows("(10 retries)\r\nFile loading failed.\r\n> ")) << terminalText();
     expectSettled();
 }
 
