@@ -6,6 +6,9 @@
 // itself (MemoView::kRepaintInterval).
 //
 // figure: display_ascii_view_MBps = received megabytes (10^6 bytes) per second
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +19,6 @@
 #include "qt/main_window.h"
 #include "qt/window_metrics.h"
 #include "terminal/terminal.h"
-
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QWindow>
 
 namespace {
 

@@ -27,29 +27,42 @@ void applyFont(const Control& model, QWidget* w) {
 
 void applyCommon(const Control& model, QWidget* w, Property p) {
     switch (p) {
-        case Property::Enabled: w->setEnabled(model.enabled()); break;
-        case Property::Visible: w->setVisible(model.visible()); break;
-        case Property::Font: applyFont(model, w); break;
-        case Property::Hint: w->setToolTip(model.showHint() ? fromLatin1(model.hint()) : QString()); break;
+        case Property::Enabled:
+            w->setEnabled(model.enabled());
+            break;
+        case Property::Visible:
+            w->setVisible(model.visible());
+            break;
+        case Property::Font:
+            applyFont(model, w);
+            break;
+        case Property::Hint:
+            w->setToolTip(model.showHint() ? fromLatin1(model.hint()) : QString());
+            break;
         case Property::Bounds: {
             const Bounds& b = model.bounds();
             w->setGeometry(b.left, b.top, b.width, b.height);
             break;
         }
         case Property::Cursor:
-            if (model.cursor() == Cursor::Hourglass) w->setCursor(Qt::WaitCursor);
-            else w->unsetCursor();
+            if (model.cursor() == Cursor::Hourglass)
+                w->setCursor(Qt::WaitCursor);
+            else
+                w->unsetCursor();
             break;
         case Property::Focus:
             if (w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
             break;
-        case Property::Repaint: w->repaint(); break;
-        default: break;
+        case Property::Repaint:
+            w->repaint();
+            break;
+        default:
+            break;
     }
 }
 
-constexpr Property kAllProperties[] = {Property::Caption, Property::Enabled, Property::Visible, Property::Font,
-                                       Property::Hint,    Property::Bounds,  Property::Colour,  Property::Cursor,
+constexpr Property kAllProperties[] = {Property::Caption, Property::Enabled, Property::Visible,  Property::Font,
+                                       Property::Hint,    Property::Bounds,  Property::Colour,   Property::Cursor,
                                        Property::Checked, Property::Items,   Property::Selection};
 
 // A background in the model's colour, where it is not the style's own.

@@ -28,16 +28,25 @@ DialogWindow::DialogWindow(Form& form, QWidget* owner, QSize decoration)
     form.observe([this, guard](Property p) {
         if (!guard) return;
         switch (p) {
-            case Property::Caption: setWindowTitle(fromLatin1(form_.caption())); break;
-            case Property::Visible: followVisible(); break;
-            case Property::Font: setFont(qtFont(form_.font())); break;
-            case Property::Enabled: setEnabled(form_.enabled()); break;
+            case Property::Caption:
+                setWindowTitle(fromLatin1(form_.caption()));
+                break;
+            case Property::Visible:
+                followVisible();
+                break;
+            case Property::Font:
+                setFont(qtFont(form_.font()));
+                break;
+            case Property::Enabled:
+                setEnabled(form_.enabled());
+                break;
             case Property::Bounds: {
                 const Bounds& b = form_.bounds();
                 if (isVisible() && pos() != QPoint(b.left, b.top)) move(b.left, b.top);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     });
 }

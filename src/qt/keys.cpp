@@ -15,13 +15,19 @@ std::string typedBytes(const QKeyEvent& e, bool tabIsText) {
     const bool alt = held(e, Qt::AltModifier);
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return std::string(1, kCr);
-        case Qt::Key_Backspace: return std::string(1, kBackspace);
-        case Qt::Key_Escape: return std::string(1, kEscape);
+        case Qt::Key_Enter:
+            return std::string(1, kCr);
+        case Qt::Key_Backspace:
+            return std::string(1, kBackspace);
+        case Qt::Key_Escape:
+            return std::string(1, kEscape);
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return tabIsText && !ctrl && !alt ? std::string(1, kTab) : std::string();
-        case Qt::Key_Delete: return {};  // edits text but types no character
-        default: break;
+        case Qt::Key_Backtab:
+            return tabIsText && !ctrl && !alt ? std::string(1, kTab) : std::string();
+        case Qt::Key_Delete:
+            return {};  // edits text but types no character
+        default:
+            break;
     }
     if (ctrl && !alt) {
         // Control codes do not depend on the platform's text for the key,

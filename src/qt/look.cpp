@@ -17,11 +17,15 @@ struct Face {
     const char* family;
     int stretch;
 };
-constexpr Face kSansFaces[] = {{"MS Sans Serif", 100}, {"Microsoft Sans Serif", 100}, {"Tahoma", 100},
-                               {"Arial", 100},         {"Liberation Sans", 100},      {"Nimbus Sans", 100},
+constexpr Face kSansFaces[] = {{"MS Sans Serif", 100},
+                               {"Microsoft Sans Serif", 100},
+                               {"Tahoma", 100},
+                               {"Arial", 100},
+                               {"Liberation Sans", 100},
+                               {"Nimbus Sans", 100},
                                {"DejaVu Sans", QFont::SemiCondensed}};
-constexpr Face kMonoFaces[] = {{"Lucida Console", 100}, {"DejaVu Sans Mono", 100}, {"Liberation Mono", 100},
-                               {"Noto Mono", 100}};
+constexpr Face kMonoFaces[] = {
+    {"Lucida Console", 100}, {"DejaVu Sans Mono", 100}, {"Liberation Mono", 100}, {"Noto Mono", 100}};
 
 bool isFixedPitchName(const std::string& name) {
     return name == "Lucida Console" || name == "Courier New" || name == "Courier" || name == "Fixedsys" ||
@@ -40,9 +44,9 @@ QFont firstInstalled(const Face (&faces)[N], QFont::StyleHint hint) {
             return f;
         }
     }
-    f.setFamily(QFontDatabase::systemFont(hint == QFont::TypeWriter ? QFontDatabase::FixedFont
-                                                                    : QFontDatabase::GeneralFont)
-                    .family());
+    f.setFamily(
+        QFontDatabase::systemFont(hint == QFont::TypeWriter ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont)
+            .family());
     return f;
 }
 
@@ -71,9 +75,12 @@ QFont qtFont(const Font& font) {
 
 QColor qtColour(Colour colour) {
     switch (colour.system) {
-        case Colour::System::ButtonFace: return QApplication::palette().color(QPalette::Button);
-        case Colour::System::WindowText: return QApplication::palette().color(QPalette::WindowText);
-        case Colour::System::None: break;
+        case Colour::System::ButtonFace:
+            return QApplication::palette().color(QPalette::Button);
+        case Colour::System::WindowText:
+            return QApplication::palette().color(QPalette::WindowText);
+        case Colour::System::None:
+            break;
     }
     return QColor(colour.r, colour.g, colour.b);
 }

@@ -12,7 +12,8 @@ MainThreadPump::~MainThreadPump() { main_.setWaker({}); }
 
 void MainThreadPump::wake() {
     if (scheduled_.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { run(); }, Qt::QueuedConnection);
 }
 
 void MainThreadPump::run() {

@@ -22,7 +22,7 @@ public:
     explicit MainThreadPump(MainThread& main);
     ~MainThreadPump() override;
 
-    void wake();  // any thread
+    void wake();     // any thread
     void hold();     // main thread
     void release();  // main thread
 

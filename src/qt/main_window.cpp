@@ -40,16 +40,29 @@ MainWindow::MainWindow(TForm1& form, QSize decoration)
     f.observe([this, guard](Property p) {
         if (!guard) return;
         switch (p) {
-            case Property::Caption: setWindowTitle(fromLatin1(form_.Form1.caption())); break;
-            case Property::Bounds: applyFormBounds(); break;
-            case Property::Colour: applyBackground(); break;
-            case Property::Cursor: applyCursor(); break;
-            case Property::Font: client_->setFont(qtFont(form_.Form1.font())); break;
-            case Property::Enabled: setEnabled(form_.Form1.enabled()); break;
+            case Property::Caption:
+                setWindowTitle(fromLatin1(form_.Form1.caption()));
+                break;
+            case Property::Bounds:
+                applyFormBounds();
+                break;
+            case Property::Colour:
+                applyBackground();
+                break;
+            case Property::Cursor:
+                applyCursor();
+                break;
+            case Property::Font:
+                client_->setFont(qtFont(form_.Form1.font()));
+                break;
+            case Property::Enabled:
+                setEnabled(form_.Form1.enabled());
+                break;
             case Property::Visible:
                 if (form_.Form1.visible() != isVisible()) setVisible(form_.Form1.visible());
                 break;
-            default: break;
+            default:
+                break;
         }
     });
     qApp->installEventFilter(this);
@@ -152,8 +165,10 @@ void MainWindow::applyCursor() {
     const bool wait = form_.Form1.cursor() == Cursor::Hourglass;
     if (wait == waitCursorShown_) return;
     waitCursorShown_ = wait;
-    if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
@@ -179,9 +194,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         // A key the focused widget ignores travels on to its parents as the
         // same event: the window has seen it already.
         const bool passedOn = e == lastKey_ && lastKeyReceiver_ &&
-                              (watched == lastKeyReceiver_ ||
-                               static_cast<QWidget*>(watched)->isAncestorOf(
-                                   static_cast<QWidget*>(lastKeyReceiver_.data())));
+                              (watched == lastKeyReceiver_ || static_cast<QWidget*>(watched)->isAncestorOf(
+                                                                  static_cast<QWidget*>(lastKeyReceiver_.data())));
         if (!passedOn) {
             lastKey_ = e;
             lastKeyReceiver_ = watched;

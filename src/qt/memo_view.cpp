@@ -22,7 +22,7 @@ bool isMarked(unsigned char b) { return b < 0x20 ? b != '\t' : b == 0x7F; }
 QChar shownChar(unsigned char b) {
     if (b == '\t') return QChar(u'\t');
     if (b < 0x20) return QChar(static_cast<char16_t>('@' + b));  // ^@ ^A .. ^_
-    if (b == 0x7F) return QChar(u'?');                          // ^?
+    if (b == 0x7F) return QChar(u'?');                           // ^?
     if (b >= 0x80 && b < 0xA0) return QChar(kNoLetter);
     return QChar(static_cast<char16_t>(b));
 }
@@ -166,12 +166,15 @@ void MemoView::applyEdit(const Memo::Edit& edit) {
             c.removeSelectedText();
             insertShown(c, edit.text);
             break;
-        case Memo::Edit::Kind::CutFront: cutFront(edit.count); break;
+        case Memo::Edit::Kind::CutFront:
+            cutFront(edit.count);
+            break;
         case Memo::Edit::Kind::Clear:
             c.select(QTextCursor::Document);
             c.removeSelectedText();
             break;
-        case Memo::Edit::Kind::CaretToEnd: break;
+        case Memo::Edit::Kind::CaretToEnd:
+            break;
     }
     c.endEditBlock();
     if (edit.kind == Memo::Edit::Kind::CaretToEnd) {

@@ -27,11 +27,20 @@ void followCommon(MenuItem& item, QAction* a) {
     item.observe([&item, guard](Property p) {
         if (!guard) return;
         switch (p) {
-            case Property::Caption: guard->setText(fromLatin1(item.caption())); break;
-            case Property::Enabled: guard->setEnabled(item.enabled()); break;
-            case Property::Visible: guard->setVisible(item.visible()); break;
-            case Property::Checked: showChecked(item, guard); break;
-            default: break;
+            case Property::Caption:
+                guard->setText(fromLatin1(item.caption()));
+                break;
+            case Property::Enabled:
+                guard->setEnabled(item.enabled());
+                break;
+            case Property::Visible:
+                guard->setVisible(item.visible());
+                break;
+            case Property::Checked:
+                showChecked(item, guard);
+                break;
+            default:
+                break;
         }
     });
 }

@@ -21,9 +21,12 @@ constexpr QSize kHelpWindowSize{720, 560};
 
 QMessageBox::Icon iconOf(BoxKind kind) {
     switch (kind) {
-        case BoxKind::Information: return QMessageBox::Information;
-        case BoxKind::Warning: return QMessageBox::Warning;
-        case BoxKind::Error: return QMessageBox::Critical;
+        case BoxKind::Information:
+            return QMessageBox::Information;
+        case BoxKind::Warning:
+            return QMessageBox::Warning;
+        case BoxKind::Error:
+            return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }

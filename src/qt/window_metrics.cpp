@@ -49,7 +49,8 @@ WindowMetrics measureWindowMetrics() {
     m.screen.frameWidth = m.decoration.width();
     const int clientWidth = TForm1::kDesignWidth - m.decoration.width();
     m.screen.frameHeight = m.decoration.height() + menuBarHeight(clientWidth);
-    if (QScreen* s = QGuiApplication::primaryScreen()) m.screen.dpi = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        m.screen.dpi = static_cast<int>(std::lround(s->logicalDotsPerInch()));
     return m;
 }
 

@@ -26,8 +26,7 @@ private:
     std::unique_ptr<QApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
 
@@ -43,8 +42,7 @@ void GuiFixture::SetUp() {
     shell.clear();
     window = std::make_unique<qt::MainWindow>(*form, metrics.decoration);
     window->show();
-    ASSERT_TRUE(pumpQt([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
-                       kExposeTimeout));
+    ASSERT_TRUE(pumpQt([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, kExposeTimeout));
 }
 
 void GuiFixture::TearDown() {

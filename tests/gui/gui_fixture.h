@@ -6,19 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <chrono>
 #include <functional>
 #include <memory>
 
-// Core headers first: Qt defines `emit` as a macro.
-#include "support/form_fixture.h"
 #include "qt/core.h"
 #include "qt/main_window.h"
 #include "qt/window_metrics.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+// Qt defines `emit` as a macro; the chip model has a member of that name.
+#pragma push_macro("emit")
+#undef emit
+#include "support/form_fixture.h"
+#pragma pop_macro("emit")
 
 namespace qs::test {
 
@@ -29,8 +32,7 @@ protected:
 
     // Runs Qt events and the core's hand-overs until pred() holds or
     // `timeout` passes; returns pred().
-    bool pumpQt(const std::function<bool()>& pred,
-                std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    bool pumpQt(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
     QWidget* widget(const Control& c) const { return window->widgetFor(c); }
     template <typename W>

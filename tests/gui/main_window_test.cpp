@@ -1,7 +1,5 @@
 // The main window as the operator sees it: where the controls are, what they
 // say, what is enabled, and what clicks, keys, menus and resizing do.
-#include "gui/gui_fixture.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include "gui/gui_fixture.h"
 #include "qt/dialog_window.h"
 
 namespace qs::test {
@@ -78,9 +77,12 @@ TEST_F(MainWindowTest, ControlsStartAtTheirDesignPlacesWithTheirCaptionsAndState
         bool enabled;
     };
     const LabelCase labels[] = {
-        {&f.Label4, 242, 0, "Memory Type:", true},   {&f.Label_MemoryType, 242, 14, "Flash", false},
-        {&f.Label3, 489, 8, "Range:", true},         {&f.Label_LB, 16, 40, "LB", true},
-        {&f.Label_FCNTL, 486, 40, "FCNTL", true},    {&f.Label_DTRSET, 464, 480 - dh - 80, "DTR SET", false},
+        {&f.Label4, 242, 0, "Memory Type:", true},
+        {&f.Label_MemoryType, 242, 14, "Flash", false},
+        {&f.Label3, 489, 8, "Range:", true},
+        {&f.Label_LB, 16, 40, "LB", true},
+        {&f.Label_FCNTL, 486, 40, "FCNTL", true},
+        {&f.Label_DTRSET, 464, 480 - dh - 80, "DTR SET", false},
         {&f.Label_PortSetting, 5, 480 - dh - 86, "Port COM1 at baudrate 9600", true},
     };
     for (const LabelCase& c : labels) {
@@ -155,9 +157,10 @@ TEST_F(MainWindowTest, ResizingFollowsTheLayoutRule) {
 
     EXPECT_EQ(form->Form1.bounds().width, kW);
     EXPECT_EQ(widget(form->Memo1)->geometry(), QRect(5, 88, kW - dw - 20, kH - dh - dpiDelta - 176));
-    for (const Control* c : {static_cast<const Control*>(&form->SETDTRBubble), static_cast<const Control*>(&form->Label_DTRSET),
-                             static_cast<const Control*>(&form->LoaderButton), static_cast<const Control*>(&form->RunButton),
-                             static_cast<const Control*>(&form->ClearButton)})
+    for (const Control* c :
+         {static_cast<const Control*>(&form->SETDTRBubble), static_cast<const Control*>(&form->Label_DTRSET),
+          static_cast<const Control*>(&form->LoaderButton), static_cast<const Control*>(&form->RunButton),
+          static_cast<const Control*>(&form->ClearButton)})
         EXPECT_EQ(widget(*c)->y(), kH - dh - 80) << c->name();
     EXPECT_EQ(widget(form->CLRDTRBubble)->y(), kH - dh - 64);
     EXPECT_EQ(widget(form->Label_PortSetting)->y(), kH - dh - 86);

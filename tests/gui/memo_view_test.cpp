@@ -1,17 +1,17 @@
 // The terminal view: the document always shows exactly the Memo's text,
 // however the edits cut through lines and CR LF pairs.
+#include "qt/memo_view.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "qt/core.h"
 #include "qt/main_thread_pump.h"
-#include "qt/memo_view.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
 
 namespace qs::test {
 namespace {
@@ -27,14 +27,14 @@ TEST(TerminalTextTest, ShowsEveryByteAsOneCharacterAndPairsAsLineBreaks) {
     };
     const Case cases[] = {
         {"abc\r\ndef", u"abc\ndef"},
-        {"a\rb", u"aMb"},                      // a lone CR: ^M
-        {"a\nb", u"aJb"},                      // a lone LF: ^J
-        {"a\n\r\nb", u"aJ\nb"},               // LF, then a pair
-        {"a\r\r\n", u"aM\n"},                 // CR, then a pair
-        {"x\ty", u"x\ty"},                     // Tab is spacing
+        {"a\rb", u"aMb"},        // a lone CR: ^M
+        {"a\nb", u"aJb"},        // a lone LF: ^J
+        {"a\n\r\nb", u"aJ\nb"},  // LF, then a pair
+        {"a\r\r\n", u"aM\n"},    // CR, then a pair
+        {"x\ty", u"x\ty"},       // Tab is spacing
         {std::string("\x00\x01\x1b\x7f", 4), u"@A[?"},
         {"\xe9\xa0\xff", u"\u00E9\u00A0\u00FF"},  // Latin-1
-        {"\x80\x9f", u"\uFFFD\uFFFD"},          // C1 codes
+        {"\x80\x9f", u"\uFFFD\uFFFD"},            // C1 codes
     };
     for (const Case& c : cases) EXPECT_EQ(renderTerminalText(c.text), shown(c.expected)) << c.text;
 }
@@ -86,12 +86,18 @@ TEST_F(MemoViewTest, RandomEditsKeepTheDocumentEqualToTheText) {
     };
     for (int i = 0; i < 3000; ++i) {
         switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
-            case 0: memo.cutFront(std::uniform_int_distribution<std::size_t>(0, memo.text().size() + 2)(rng)); break;
-            case 1: memo.replaceLastLine(randomText(6)); break;
+            case 0:
+                memo.cutFront(std::uniform_int_distribution<std::size_t>(0, memo.text().size() + 2)(rng));
+                break;
+            case 1:
+                memo.replaceLastLine(randomText(6));
+                break;
             case 2:
                 if (i % 50 == 0) memo.clear();
                 break;
-            default: memo.append(randomText(8)); break;
+            default:
+                memo.append(randomText(8));
+                break;
         }
         ASSERT_EQ(view.toPlainText(), renderTerminalText(memo.text()))
             << "step " << i << ", text " << ::testing::PrintToString(memo.text());
@@ -103,7 +109,9 @@ TEST_F(MemoViewTest, RandomEditsKeepTheDocumentEqualToTheText) {
 TEST_F(MemoViewTest, ControlCodesAreMarkedAndOnlyThey) {
     memo.append("a\x01");
     memo.append("b\rc");
-    memo.replaceLastLine("a\x01" "bc\x1b");
+    memo.replaceLastLine(
+        "a\x01"
+        "bc\x1b");
     memo.append("d");
     ASSERT_EQ(view.toPlainText(), "aAbc[d");
     const QColor inverse = view.palette().color(QPalette::Active, QPalette::Text);

@@ -1,12 +1,8 @@
 // The Qt shell's boxes and dialogs, answered by a timer the way an operator
 // would answer them.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-
-#include "qt/core.h"
 #include "qt/qt_shell.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +12,10 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "qt/core.h"
 
 namespace qs::test {
 namespace {

@@ -1,11 +1,10 @@
 // The window on the simulated chip: opening the port through the view and
 // typing into the terminal.
-#include "gui/gui_fixture.h"
-
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "gui/gui_fixture.h"
 #include "qt/memo_view.h"
 
 namespace qs::test {
@@ -33,10 +32,11 @@ TEST_F(SimPortTest, OpenShowsThePortGreenAndEnablesTheOperations) {
     auto* status = widgetAs<QLabel>(form->Label_PortSetting);
     EXPECT_EQ(status->text(), "Port SIM at baudrate 115200");
     EXPECT_EQ(status->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 128, 0));
-    for (const Control* c : {static_cast<const Control*>(&form->Memo1), static_cast<const Control*>(&form->LoaderButton),
-                             static_cast<const Control*>(&form->LoadButton), static_cast<const Control*>(&form->RunButton),
-                             static_cast<const Control*>(&form->Register_LB), static_cast<const Control*>(&form->Label_DTRSET),
-                             static_cast<const Control*>(&form->ClosePortButton)})
+    for (const Control* c :
+         {static_cast<const Control*>(&form->Memo1), static_cast<const Control*>(&form->LoaderButton),
+          static_cast<const Control*>(&form->LoadButton), static_cast<const Control*>(&form->RunButton),
+          static_cast<const Control*>(&form->Register_LB), static_cast<const Control*>(&form->Label_DTRSET),
+          static_cast<const Control*>(&form->ClosePortButton)})
         EXPECT_TRUE(widget(*c)->isEnabled()) << c->name();
     EXPECT_FALSE(widget(form->OpenPortButton)->isEnabled());
     EXPECT_FALSE(widget(form->ReloadButton)->isEnabled());  // no hex file loaded yet
