@@ -16,6 +16,7 @@
 #include <QSize>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "qt/core.h"
 
