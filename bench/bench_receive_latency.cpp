@@ -1,23 +1,26 @@
 // Time from a byte written at the far end (the master) of a pseudo-terminal
-// to its arrival in a receive loop shaped like the receive thread's: wait up
-// to 50 ms for bytes, read up to 1024, hand the chunk to a callback.
-#include <fcntl.h>
+// until a command waiting for the loader's prompt sees it: through the real
+// receive thread (SerialRunner, started by SerialLink on the termios
+// backend), ReceiveRouter and the ResponseBuffer's wake-up. The byte is ">",
+// the prompt that ends every wait of the command channel.
 #include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/serial_device.h"
+#include "app/app_state.h"
+#include "app/main_controls.h"
+#include "platform/main_thread.h"
+#include "platform/shell.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -25,40 +28,20 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kSamples = 200;
-constexpr auto kSpacing = 3ms;              // between samples, so each starts from an idle wait
-constexpr auto kIdleWait = 50ms;            // the receive thread's wait for bytes
-constexpr std::size_t kReadChunk = 1024;    // the receive thread's read size
-constexpr auto kArrivalTimeout = 2s;        // a byte that takes longer is lost: the run fails
+constexpr auto kSpacing = 3ms;        // between samples, so each finds the receive thread idle
+constexpr auto kArrivalTimeout = 2s;  // a byte that takes longer is lost: the run fails
+constexpr auto kOpenTimeout = 5s;
 constexpr std::int32_t kBaudRate = 115200;
 
-// The receive thread's loop, reduced to its waiting and reading.
-class ReceiveLoop {
+// Nothing here shows boxes; a failed open is reported by the missing port.
+class QuietShell : public qs::Shell {
 public:
-    ReceiveLoop(qs::SerialDevice& device, std::function<void(const std::uint8_t*, std::size_t)> onChunk)
-        : device_(device), onChunk_(std::move(onChunk)), thread_([this] { run(); }) {}
-    ~ReceiveLoop() {
-        running_ = false;
-        thread_.join();
+    void messageBox(qs::BoxKind, const std::string& text) override {
+        std::fprintf(stderr, "message box: %s\n", text.c_str());
     }
-
-private:
-    void run() {
-        std::uint8_t buffer[kReadChunk];
-        while (running_) {
-            long n = device_.readAvailable(buffer, sizeof buffer);
-            if (n > 0)
-                onChunk_(buffer, static_cast<std::size_t>(n));
-            else if (n == 0)
-                device_.waitReadable(kIdleWait);
-            else
-                return;
-        }
-    }
-
-    qs::SerialDevice& device_;
-    std::function<void(const std::uint8_t*, std::size_t)> onChunk_;
-    std::atomic<bool> running_{true};
-    std::thread thread_;
+    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
+    void showHelp(const std::string&) override {}
+    void beep() override {}
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -76,57 +59,54 @@ int main() {
         std::perror("openpty");
         return 1;
     }
-    std::string path = ::ttyname(slave);
-    auto device = qs::openPosixSerial(path);
-    if (!device) {
-        std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    const std::string portName = std::string(::ttyname(slave)).substr(5);  // "pts/N"
+
+    qs::MainThread main;
+    qs::AppState state;
+    qs::MainControls ui;
+    QuietShell shell;
+    qs::Terminal terminal(ui, state, main, shell);
+    qs::SerialLink link(ui, state, main, shell, terminal);
+
+    link.startReceiving(kBaudRate, portName);
+    const auto openDeadline = Clock::now() + kOpenTimeout;
+    while (!link.portOpen() && Clock::now() < openDeadline)
+        if (main.waitForWork(10ms)) main.runPending();
+    if (!link.portOpen()) {
+        std::fprintf(stderr, "the receive thread did not open %s\n", portName.c_str());
         return 1;
     }
-    qs::LineSettings settings;
-    device->getSettings(settings);
-    settings.baudRate = kBaudRate;
-    device->applySettings(settings);
-
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::size_t received = 0;
-    Clock::time_point lastArrival;
-    ReceiveLoop loop(*device, [&](const std::uint8_t*, std::size_t n) {
-        auto now = Clock::now();
-        {
-            std::lock_guard lock(mutex);
-            received += n;
-            lastArrival = now;
-        }
-        arrived.notify_one();
-    });
+    // Let it finish configuring and reach its wait for bytes.
+    std::this_thread::sleep_for(50ms);
 
     std::vector<double> latenciesMs;
     latenciesMs.reserve(kSamples);
+    const std::uint8_t prompt = '>';
     for (int i = 0; i < kSamples; ++i) {
+        main.runPending();
         std::this_thread::sleep_for(kSpacing);
-        const std::uint8_t byte = static_cast<std::uint8_t>(i);
-        std::unique_lock lock(mutex);
-        const std::size_t before = received;
+        terminal.TakeResponse();
+        terminal.setAwaitingPrompt();
         const auto sent = Clock::now();
-        if (::write(master, &byte, 1) != 1) {
+        if (::write(master, &prompt, 1) != 1) {
             std::perror("write");
             return 1;
         }
-        if (!arrived.wait_for(lock, kArrivalTimeout, [&] { return received > before; })) {
+        terminal.waitForResponseChange(0, kArrivalTimeout);
+        const auto seen = Clock::now();
+        if (terminal.ResponseLength() != 1) {
             std::fprintf(stderr, "byte %d did not arrive\n", i);
             return 1;
         }
-        latenciesMs.push_back(std::chrono::duration<double, std::milli>(lastArrival - sent).count());
+        latenciesMs.push_back(std::chrono::duration<double, std::milli>(seen - sent).count());
     }
+    link.StopReceiving();
 
-    std::printf("pty %s, %d samples spaced %lld ms, own receive loop (wait %lld ms, read %zu)\n", path.c_str(),
-                kSamples, static_cast<long long>(kSpacing.count()), static_cast<long long>(kIdleWait.count()),
-                kReadChunk);
+    std::printf("pty %s, %d samples spaced %lld ms, through SerialRunner and the ResponseBuffer\n", portName.c_str(),
+                kSamples, static_cast<long long>(kSpacing.count()));
     std::printf("figure: receive_latency_ms_median = %.3f ms\n", percentile(latenciesMs, 0.5));
     std::printf("figure: receive_latency_ms_p95 = %.3f ms\n", percentile(latenciesMs, 0.95));
     std::printf("max %.3f ms\n", percentile(latenciesMs, 1.0));
-    ::close(master);
-    ::close(slave);
+    // The link's destructor waits for the receive thread before the pty goes.
     return 0;
 }

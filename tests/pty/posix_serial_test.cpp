@@ -126,7 +126,7 @@ TEST_F(PosixSerialTest, SecondOpenIsRefusedUntilTheFirstCloses) {
 
 TEST_F(PosixSerialTest, SettingsAreAppliedAndReadBack) {
     const LineSettings cases[] = {
-        {5236, 8, Parity::None, 1}, {4431, 8, Parity::None, 1}, {300, 8, Parity::None, 1},
+        {5236, 8, Parity::None, 1},   {4431, 8, Parity::None, 1}, {300, 8, Parity::None, 1},
         {115200, 8, Parity::None, 1}, {1200, 8, Parity::None, 2}, {9600, 8, Parity::None, 1},
     };
     auto dev = openPosixSerial(path_);

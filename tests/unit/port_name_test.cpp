@@ -13,13 +13,9 @@ TEST(DevicePathForPort, MapsPortNamesToLinuxDevices) {
         std::string path;
     };
     const Case cases[] = {
-        {"SIM", "SIM"},
-        {"COM1", "/dev/ttyS0"},
-        {"COM9", "/dev/ttyS8"},
+        {"SIM", "SIM"},          {"COM1", "/dev/ttyS0"}, {"COM9", "/dev/ttyS8"},
         {"COM10", "/dev/COM10"},  // only COM1..COM9 are serial ports
-        {"COM0", "/dev/COM0"},
-        {"/dev/x", "/dev/x"},
-        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"COM0", "/dev/COM0"},   {"/dev/x", "/dev/x"},   {"ttyUSB0", "/dev/ttyUSB0"},
         {"pts/3", "/dev/pts/3"},
     };
     for (const Case& c : cases) EXPECT_EQ(devicePathForPort(c.port), c.path) << c.port;
