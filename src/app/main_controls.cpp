@@ -30,6 +30,7 @@ MainControls::MainControls() {
 
     place(ReloadButton, "RELOAD", {5, 8, 57, 25}, false, sans(12, true));
     place(Bevel6, "", {65, 0, 9, 35});
+    Bevel6.shape = Bevel::Shape::RightLine;
     place(LoadButton, "Load", {82, 8, 50, 25}, false);
     place(VerifyButton, "Verify", {132, 8, 50, 25}, false);
     place(EraseButton, "Erase", {182, 8, 50, 25}, false);
@@ -46,6 +47,7 @@ MainControls::MainControls() {
     place(Range_Begin, "0", {548, 12, 35, 21});
     place(Range_End, "3FFF", {590, 12, 35, 21});
     place(Bevel5, "", {0, 28, 625, 9});
+    Bevel5.shape = Bevel::Shape::BottomLine;
 
     static constexpr const char* kRegisterNames[kRegisterCount] = {"LB", "OCR", "ACON", "CKCON", "PMR",
                                                                    "P0", "P1",  "P2",   "P3",    "FCNTL"};

@@ -138,34 +138,34 @@ std::size_t Memo::lastLineStart() const {
     return pos == std::string::npos ? 0 : pos + 2;
 }
 
-void Memo::emit(const Edit& e) {
+void Memo::report(const Edit& e) {
     for (auto& o : editObservers_) o(e);
 }
 
 void Memo::append(std::string_view s) {
     if (s.empty()) return;
     text_.append(s);
-    emit({Edit::Kind::Append, std::string(s)});
+    report({Edit::Kind::Append, std::string(s)});
 }
 
 void Memo::replaceLastLine(std::string_view s) {
     text_.resize(lastLineStart());
     text_.append(s);
-    emit({Edit::Kind::ReplaceLastLine, std::string(s)});
+    report({Edit::Kind::ReplaceLastLine, std::string(s)});
 }
 
 void Memo::cutFront(std::size_t n) {
     n = std::min(n, text_.size());
     text_.erase(0, n);
-    emit({Edit::Kind::CutFront, {}, n});
+    report({Edit::Kind::CutFront, {}, n});
 }
 
 void Memo::clear() {
     text_.clear();
-    emit({Edit::Kind::Clear, {}});
+    report({Edit::Kind::Clear, {}});
 }
 
-void Memo::caretToEnd() { emit({Edit::Kind::CaretToEnd, {}}); }
+void Memo::caretToEnd() { report({Edit::Kind::CaretToEnd, {}}); }
 
 void Form::show() {
     ++showCount_;

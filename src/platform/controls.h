@@ -127,7 +127,13 @@ public:
     using Control::Control;
     bool centred = false;  // caption centred in its bounds
 };
-class Bevel : public Control { using Control::Control; };
+// A bevel is drawn as a frame or as one line along an edge.
+class Bevel : public Control {
+public:
+    enum class Shape { Frame, RightLine, BottomLine };
+    using Control::Control;
+    Shape shape = Shape::Frame;
+};
 
 // A filled circle.
 class Shape : public Control { using Control::Control; };
@@ -140,6 +146,7 @@ public:
     const std::string& text() const { return caption(); }
     void setText(const std::string& text);
     std::function<void()> onChange;
+    std::size_t maxLength = 0;  // characters the field takes; 0: no limit
     // Key press: the handler may set the key to 0 to swallow it.
     std::function<void(char& key)> onKeyPress;
 };
@@ -203,7 +210,7 @@ public:
     std::function<void(char& key)> onKeyPress;
 
 private:
-    void emit(const Edit& e);
+    void report(const Edit& e);
     std::string text_;
     std::vector<EditObserver> editObservers_;
 };
@@ -219,6 +226,9 @@ public:
     // Dialogs start hidden and centre themselves at their first showing:
     // a view centres the form when showCount() is 1.
     int showCount() const { return showCount_; }
+    // Enter clicks the default button, Esc the cancel button (none: nothing).
+    Control* defaultButton = nullptr;
+    Control* cancelButton = nullptr;
     void show();
     void hide() { setVisible(false); }
 

@@ -163,6 +163,7 @@ void LabelView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 EditView::EditView(Edit& model, QWidget* parent) : QLineEdit(parent), model_(model) {
     setObjectName(QString::fromStdString(model.name()));
+    if (model.maxLength > 0) setMaxLength(static_cast<int>(model.maxLength));
     bindControl(model, this, [this](Property p) {
         if (p == Property::Caption) {
             const QString text = fromLatin1(model_.text());
@@ -247,7 +248,7 @@ void ShapeView::paintEvent(QPaintEvent*) {
 
 // ---- BevelView ----
 
-BevelView::BevelView(Bevel& model, Style style, QWidget* parent) : QWidget(parent), style_(style) {
+BevelView::BevelView(Bevel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QString::fromStdString(model.name()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     bindControl(model, this);
@@ -259,20 +260,20 @@ void BevelView::paintEvent(QPaintEvent*) {
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor light = palette().color(QPalette::Light);
     const int r = width() - 1, b = height() - 1;
-    switch (style_) {
-        case Style::RightLine:
+    switch (model_.shape) {
+        case Bevel::Shape::RightLine:
             painter.setPen(shadow);
             painter.drawLine(r - 1, 0, r - 1, b);
             painter.setPen(light);
             painter.drawLine(r, 0, r, b);
             break;
-        case Style::BottomLine:
+        case Bevel::Shape::BottomLine:
             painter.setPen(shadow);
             painter.drawLine(0, b - 1, r, b - 1);
             painter.setPen(light);
             painter.drawLine(0, b, r, b);
             break;
-        case Style::Frame:
+        case Bevel::Shape::Frame:
             painter.setPen(shadow);
             painter.drawRect(0, 0, r - 1, b - 1);
             painter.setPen(light);

@@ -79,14 +79,13 @@ private:
 
 class BevelView : public QWidget {
 public:
-    enum class Style { RightLine, BottomLine, Frame };
-    BevelView(Bevel& model, Style style, QWidget* parent);
+    BevelView(Bevel& model, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    Style style_;
+    Bevel& model_;
 };
 
 }  // namespace qs::qt

@@ -56,9 +56,9 @@ QWidget* DialogWindow::widgetFor(const Control& c) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
-void DialogWindow::setButtons(QPushButton* defaultButton, Button* cancel) {
-    defaultButton->setDefault(true);
-    cancel_ = cancel;
+void DialogWindow::applyButtons() {
+    if (form_.defaultButton)
+        if (auto* button = qobject_cast<QPushButton*>(widgetFor(*form_.defaultButton))) button->setDefault(true);
 }
 
 void DialogWindow::followVisible() {
@@ -98,45 +98,41 @@ void DialogWindow::closeEvent(QCloseEvent* e) {
 }
 
 void DialogWindow::reject() {
-    if (cancel_ && cancel_->enabled() && cancel_->onClick) cancel_->onClick();
+    Control* cancel = form_.cancelButton;
+    if (cancel && cancel->enabled() && cancel->onClick) cancel->onClick();
 }
 
 PortSelectionWindow::PortSelectionWindow(TPortSelectionDialog& d, QWidget* owner, QSize decoration)
     : DialogWindow(d.form, owner, decoration) {
-    add(d.Bevel1, new BevelView(d.Bevel1, BevelView::Style::Frame, this));
+    add(d.Bevel1, new BevelView(d.Bevel1, this));
     add(d.Label1, new LabelView(d.Label1, this));
     add(d.Label2, new LabelView(d.Label2, this));
     add(d.PortSelectionBox, makeComboBox(d.PortSelectionBox, this));
     add(d.BaudSelectionBox, makeComboBox(d.BaudSelectionBox, this));
     add(d.OpenportButton, makeButton(d.OpenportButton, this));
     add(d.CloseportButton, makeButton(d.CloseportButton, this));
-    auto* ok = makeButton(d.OKBtn, this);
-    add(d.OKBtn, ok);
-    setButtons(ok, nullptr);
+    add(d.OKBtn, makeButton(d.OKBtn, this));
+    applyButtons();
 }
 
 NewPortNameWindow::NewPortNameWindow(TNewPortNameDialog& d, QWidget* owner, QSize decoration)
     : DialogWindow(d.form, owner, decoration) {
-    add(d.Bevel1, new BevelView(d.Bevel1, BevelView::Style::Frame, this));
+    add(d.Bevel1, new BevelView(d.Bevel1, this));
     add(d.Label1, new LabelView(d.Label1, this));
-    auto* edit = new EditView(d.PortNameEdit, this);
-    edit->setMaxLength(kPortNameEditMaxLength);
-    add(d.PortNameEdit, edit);
-    auto* ok = makeButton(d.OKBtn, this);
-    add(d.OKBtn, ok);
+    add(d.PortNameEdit, new EditView(d.PortNameEdit, this));
+    add(d.OKBtn, makeButton(d.OKBtn, this));
     add(d.CancelBtn, makeButton(d.CancelBtn, this));
-    setButtons(ok, &d.CancelBtn);
+    applyButtons();
 }
 
 RemovePortNameWindow::RemovePortNameWindow(TRemovePortNameDialog& d, QWidget* owner, QSize decoration)
     : DialogWindow(d.form, owner, decoration) {
-    add(d.Bevel1, new BevelView(d.Bevel1, BevelView::Style::Frame, this));
+    add(d.Bevel1, new BevelView(d.Bevel1, this));
     add(d.Label1, new LabelView(d.Label1, this));
     add(d.PortNameBox, makeComboBox(d.PortNameBox, this));
-    auto* ok = makeButton(d.OKBtn, this);
-    add(d.OKBtn, ok);
+    add(d.OKBtn, makeButton(d.OKBtn, this));
     add(d.CancelBtn, makeButton(d.CancelBtn, this));
-    setButtons(ok, &d.CancelBtn);
+    applyButtons();
 }
 
 }  // namespace qs::qt

@@ -35,14 +35,14 @@ protected:
     void reject() override;
 
     void add(const Control& c, QWidget* w) { widgets_[&c] = w; }
-    void setButtons(QPushButton* defaultButton, Button* cancel);
+    // Marks the form's default button; its cancel button answers Esc.
+    void applyButtons();
 
 private:
     void followVisible();
     void recordBounds();
     Form& form_;
     QSize decoration_;
-    Button* cancel_ = nullptr;
     std::unordered_map<const Control*, QWidget*> widgets_;
 };
 
@@ -53,8 +53,6 @@ public:
 
 class NewPortNameWindow : public DialogWindow {
 public:
-    // The add dialog's field takes up to this many characters.
-    static constexpr int kPortNameEditMaxLength = 29;
     NewPortNameWindow(TNewPortNameDialog& d, QWidget* owner, QSize decoration);
 };
 

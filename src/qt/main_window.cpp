@@ -80,11 +80,11 @@ void MainWindow::buildControls() {
     auto label = [&](Label& l) { widgets_[&l] = new LabelView(l, c); };
     auto edit = [&](Edit& e) { widgets_[&e] = new EditView(e, c); };
     auto shape = [&](Shape& s) { widgets_[&s] = new ShapeView(s, c); };
-    auto bevel = [&](Bevel& b, BevelView::Style style) { widgets_[&b] = new BevelView(b, style, c); };
+    auto bevel = [&](Bevel& b) { widgets_[&b] = new BevelView(b, c); };
 
     // Lines first, so that they lie beneath everything else.
-    bevel(f.Bevel6, BevelView::Style::RightLine);
-    bevel(f.Bevel5, BevelView::Style::BottomLine);
+    bevel(f.Bevel6);
+    bevel(f.Bevel5);
 
     button(f.ReloadButton);
     button(f.LoadButton);

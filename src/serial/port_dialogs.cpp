@@ -34,6 +34,7 @@ TPortSelectionDialog::TPortSelectionDialog() {
     place(OpenportButton, "Open Port", {24, 96, 121, 25});
     place(CloseportButton, "Close Port", {160, 96, 121, 25});
     place(OKBtn, "OK", {119, 196, 75, 25});
+    form.defaultButton = &OKBtn;
 }
 
 TNewPortNameDialog::TNewPortNameDialog() {
@@ -41,8 +42,11 @@ TNewPortNameDialog::TNewPortNameDialog() {
     place(Bevel1, "", {8, 8, 297, 105});
     place(Label1, "New Port Name:", {16, 48, 0, 0}, kBold16);
     place(PortNameEdit, "", {152, 48, 145, 21});
+    PortNameEdit.maxLength = kPortNameEditLength;
     place(OKBtn, "Add", {79, 124, 75, 25});
     place(CancelBtn, "Cancel", {159, 124, 75, 25});
+    form.defaultButton = &OKBtn;
+    form.cancelButton = &CancelBtn;
 }
 
 TRemovePortNameDialog::TRemovePortNameDialog() {
@@ -52,6 +56,8 @@ TRemovePortNameDialog::TRemovePortNameDialog() {
     place(PortNameBox, "", {168, 40, 153, 21});
     place(OKBtn, "Remove", {95, 116, 75, 25});
     place(CancelBtn, "Cancel", {175, 116, 75, 25});
+    form.defaultButton = &OKBtn;
+    form.cancelButton = &CancelBtn;
 }
 
 }  // namespace qs

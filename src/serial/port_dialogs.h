@@ -2,6 +2,8 @@
 // main window; their behaviour is in PortSelection and PortNames.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/controls.h"
 
 namespace qs {
@@ -20,6 +22,7 @@ struct TPortSelectionDialog {
 };
 
 struct TNewPortNameDialog {
+    static constexpr std::size_t kPortNameEditLength = 29;  // what the name field takes
     TNewPortNameDialog();
     Form form{"NewPortNameDialog"};
     Bevel Bevel1{"Bevel1"};

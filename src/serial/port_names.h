@@ -16,7 +16,6 @@ public:
     // Every path that opens a port or shows its name holds at most this many
     // characters; the Linux name mapping keeps real devices within it.
     static constexpr std::size_t kMaxPortName = 9;
-    static constexpr std::size_t kEditLimit = 29;  // what the add dialog's field takes
     static constexpr const char* kNameTooLongText =
         "A port name can have at most 9 characters.\r\nThe name was not added.";
 

@@ -200,14 +200,14 @@ void Tx9q52::commandByte(std::uint8_t b, Clock::time_point at) {
     if (b == kBackspace || b == kDelete) {
         if (!line_.empty()) {
             line_.pop_back();
-            emit("\b \b", at);
+            send("\b \b", at);
         }
         return;
     }
     if (line_.size() >= kMaxCommandLine) return;
     line_.push_back(static_cast<char>(b));
     const char c = static_cast<char>(b);
-    emit(std::string_view(&c, 1), at);
+    send(std::string_view(&c, 1), at);
 }
 
 void Tx9q52::runCommand(const std::string& line, Clock::time_point at) {
@@ -275,7 +275,7 @@ void Tx9q52::runCommand(const std::string& line, Clock::time_point at) {
             modeMemory_ = lc.memory;
             inRecord_ = false;
             record_.clear();
-            emit("\r\n", at);
+            send("\r\n", at);
             return;
         }
     }
@@ -324,7 +324,7 @@ void Tx9q52::finishRecord(Clock::time_point at) {
             return;
         }
         log_.recordAnswers.push_back(f.letter);
-        emit(faults_.garbage + f.letter, at);
+        send(faults_.garbage + f.letter, at);
         return;
     }
     bool endRecord = false;
@@ -339,7 +339,7 @@ void Tx9q52::finishRecord(Clock::time_point at) {
             if (!faults_.noPrompt) text += '>';
         }
     }
-    emit(text, at);
+    send(text, at);
 }
 
 char Tx9q52::judgeRecord(bool& endRecord) {
@@ -391,10 +391,10 @@ void Tx9q52::answer(std::string_view body, Clock::time_point at, Clock::duration
     text += "\r\n";
     text += body;
     if (!faults_.noPrompt) text += '>';
-    emit(text, at, extraDelay);
+    send(text, at, extraDelay);
 }
 
-void Tx9q52::emit(std::string_view bytes, Clock::time_point at, Clock::duration extraDelay) {
+void Tx9q52::send(std::string_view bytes, Clock::time_point at, Clock::duration extraDelay) {
     if (faults_.silent || vanished_ || bytes.empty()) return;
     const Clock::time_point start = at + faults_.replyDelay + extraDelay;
     const Clock::duration spacing =
@@ -408,7 +408,7 @@ void Tx9q52::emit(std::string_view bytes, Clock::time_point at, Clock::duration 
 
 void Tx9q52::sendUnsolicited(std::string_view bytes, Clock::time_point at) {
     std::lock_guard lock(mutex_);
-    emit(bytes, at);
+    send(bytes, at);
 }
 
 std::size_t Tx9q52::takeOutput(std::uint8_t* buf, std::size_t max, Clock::time_point now) {
@@ -484,7 +484,7 @@ void Tx9q52::setDtr(bool level, Clock::time_point at) {
     if (faults_.silent) return;
     std::string_view banner = kBanner;
     if (faults_.noPrompt) banner.remove_suffix(1);
-    emit(banner, at, kBootTime);
+    send(banner, at, kBootTime);
 }
 
 void Tx9q52::enterReset(Clock::time_point at) {

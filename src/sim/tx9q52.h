@@ -200,7 +200,7 @@ private:
     void finishRecord(Clock::time_point at);
     char judgeRecord(bool& endRecord);
     void answer(std::string_view body, Clock::time_point at, Clock::duration extraDelay = {});
-    void emit(std::string_view bytes, Clock::time_point at, Clock::duration extraDelay = {});
+    void send(std::string_view bytes, Clock::time_point at, Clock::duration extraDelay = {});
     std::vector<std::uint8_t>& mem(Memory m);
     const std::vector<std::uint8_t>& mem(Memory m) const;
     std::string registerLine() const;

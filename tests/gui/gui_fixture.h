@@ -16,12 +16,7 @@
 #include "qt/core.h"
 #include "qt/main_window.h"
 #include "qt/window_metrics.h"
-
-// Qt defines `emit` as a macro; the chip model has a member of that name.
-#pragma push_macro("emit")
-#undef emit
 #include "support/form_fixture.h"
-#pragma pop_macro("emit")
 
 namespace qs::test {
 

@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, PortNameDialogsShowTheirControlsAndStayingOnTop) {
     EXPECT_TRUE(add->windowFlags() & Qt::WindowStaysOnTopHint);
     auto* name = widgetAs<QLineEdit>(form->NewPortNameDialog.PortNameEdit);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->maxLength(), qt::NewPortNameWindow::kPortNameEditMaxLength);
+    EXPECT_EQ(name->maxLength(), static_cast<int>(TNewPortNameDialog::kPortNameEditLength));
     keyClick(name, Qt::Key_S, Qt::NoModifier, "S");
     keyClick(name, Qt::Key_I, Qt::NoModifier, "I");
     keyClick(name, Qt::Key_M, Qt::NoModifier, "M");
