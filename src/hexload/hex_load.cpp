@@ -1,5 +1,7 @@
 #include "hexload/hex_load.h"
 
+#include "terminal/terminal.h"
+
 namespace qs {
 
 HexLoad::HexLoad(const FileLoaderLinks& links) : links_(links) {}
@@ -35,17 +37,22 @@ void HexLoad::releaseCurrent() {
     CurrentFileLoader.reset();
 }
 
-void HexLoad::startDialogLoad(std::string loaderCommand) {
+void HexLoad::startDialogLoad(std::string loaderCommand, std::string_view operation) {
+    if (links_.state.Busy || links_.state.DumpRunning || running()) {
+        links_.terminal.AddTerminalLine(std::string(kBusyRefusal) + std::string(operation));
+        if (links_.ui.Memo1.canFocus()) links_.ui.Memo1.setFocus();
+        return;
+    }
     releaseCurrent();
     CurrentFileLoader =
         std::make_unique<FileLoader>(links_, links_.shell, std::move(loaderCommand), links_.state.FileDirectory);
 }
 
 void HexLoad::LoadButtonClick() {
-    startDialogLoad(loadCommand(links_.state.memoryType.load(), links_.state.LoadBlind.load()));
+    startDialogLoad(loadCommand(links_.state.memoryType.load(), links_.state.LoadBlind.load()), "Load");
 }
 
-void HexLoad::VerifyButtonClick() { startDialogLoad(verifyCommand(links_.state.memoryType.load())); }
+void HexLoad::VerifyButtonClick() { startDialogLoad(verifyCommand(links_.state.memoryType.load()), "Verify"); }
 
 void HexLoad::LoadblindLBonFlashLoads1Click() {
     MenuItem& item = links_.ui.LoadblindLBonFlashLoads1;

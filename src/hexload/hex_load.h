@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "hexload/file_loader.h"
@@ -13,6 +14,15 @@ namespace qs {
 
 class HexLoad {
 public:
+    // The line a Load or Verify gets while another operation is under way
+    // ("Load" or "Verify" follows): the window is busy, a dump has been
+    // started, or the current worker has not ended. Load and Verify are
+    // disabled while busy, but a click can still come in the gap after
+    // RELOAD has handed over, or before a starting worker has entered the
+    // busy state; waiting there for the running worker would freeze the
+    // window, CANCEL included, until its whole load was done.
+    static constexpr std::string_view kBusyRefusal = "Busy with another operation, cannot perform ";
+
     explicit HexLoad(const FileLoaderLinks& links);
     // Waits for a worker still running, serving its hand-overs, so that the
     // window it works on outlives it.
@@ -21,10 +31,11 @@ public:
     HexLoad& operator=(const HexLoad&) = delete;
 
     // Load: the load command for MemoryType (and LoadBlind), a FileLoader
-    // with the file dialog starting in FileDirectory.
+    // with the file dialog starting in FileDirectory. Another operation
+    // under way: kBusyRefusal + "Load", focus, nothing started.
     void LoadButtonClick();
     void LoadFile1Click() { LoadButtonClick(); }
-    // Verify: the same with the verify command.
+    // Verify: the same with the verify command ("Verify" when refused).
     void VerifyButtonClick();
     void Verifyfile1Click() { VerifyButtonClick(); }
     // Flips the item's check mark; LoadBlind follows it.
@@ -42,9 +53,11 @@ public:
     // The most recently started worker, finished or not; null before the
     // first. Stays until the next Load, Verify or RELOAD replaces it.
     FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }
+    // Whether the current worker has been started and not yet ended.
+    bool running() const { return CurrentFileLoader && !CurrentFileLoader->finished(); }
 
 private:
-    void startDialogLoad(std::string loaderCommand);
+    void startDialogLoad(std::string loaderCommand, std::string_view operation);
     // Lets the previous worker end (it has, as a rule: only one runs at a
     // time) and releases it before its successor starts.
     void releaseCurrent();

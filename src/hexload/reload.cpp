@@ -53,10 +53,14 @@ void Reload::ReloadButtonClick() {
         state_.ReloadInProgress = true;
     }
     ReloadGuard guard(state_);
-    if (state_.Busy)
+    if (state_.Busy) {
         cancelPath();
-    else
+    } else if (!state_.DumpRunning && !hexLoad_.running()) {
         reloadPath();
+    }
+    // Otherwise a worker has been started and has not yet entered the busy
+    // state (a click queued behind Dump or Load): the reload would talk to
+    // the loader alongside it, so the click is ignored.
 }
 
 void Reload::ReloadShortcut() {

@@ -35,8 +35,9 @@ public:
     std::function<void()> cancelDumpAndWait;
 
     // A click while another is being handled (a hand-over served during a
-    // wait of the first) is ignored. Busy: the cancel path, else the reload
-    // path.
+    // wait of the first) is ignored, and so is one while Busy is off but a
+    // dump or file loader worker has been started (it has not entered the
+    // busy state yet). Busy: the cancel path, else the reload path.
     //   cancel: received bytes dropped, ReloadButton disabled; the dump
     //     (DumpRunning) or file loader is cancelled and waited for; DTR low
     //     200 ms, high 200 ms; CR LF; focus to the terminal; ReloadButton

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,69 @@ TEST_F(ReloadScenario, SlowClickInTheHandOverGapCancelsTheNewWorker) {
     ASSERT_TRUE(pumpUntil([&] { return chipReceived().ends_with(std::string(kEndRecordSent) + "\r\n"); }, 1s));
     EXPECT_EQ(chipReceived().find(text.substr(0, 20)), std::string::npos);
     expectSettled();
+}
+
+// Clicks that come before a started worker has entered the busy state (queued
+// behind Dump or Load while the window was blocked), or in the gap after
+// RELOAD has handed over: RELOAD is ignored, Load and Verify are refused, and
+// the first operation runs on as if alone.
+TEST_F(ReloadScenario, ClicksBehindAStartingWorkerStartNothingElse) {
+    loadOnce();
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        bool clickReload;  // in the RELOAD gap a click cancels, so not there
+        std::size_t dialogs;
+        std::vector<std::string> commands;
+        std::vector<bool> dtr;
+        std::string ending;
+    };
+    const std::vector<Case> cases = {
+        {"dump", [&] { form->DumpButton.onClick(); }, true, 0, {"D 0 F"}, {}, ":00000001FF\r\n> "},
+        {"load",
+         [&] {
+             shell.answerFile(path);
+             form->LoadButton.onClick();
+         },
+         true,
+         1,
+         {"L"},
+         {},
+         "Done loading file.\r\n> "},
+        {"reload", [&] { form->ReloadButton.onClick(); }, false, 0, {"K", "L"}, {false, true}, "Done loading file.\r\n> "},
+    };
+    form->Range_Begin.setText("0");
+    form->Range_End.setText("F");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Erased, so that each load is taken.
+        chip().poke(sim::Memory::Flash, 0, std::vector<std::uint8_t>(image.size(), 0xFF));
+        chip().clearLog();
+        shell.clear();
+        form->terminal.ClearTerminal();
+
+        c.start();
+        if (c.clickReload) form->ReloadButton.onClick();
+        form->LoadButton.onClick();
+        form->Verifyfile1.onClick();
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                FileLoader* loader = form->hexLoad.currentFileLoader();
+                return !form->dump.running() && !(loader && !loader->finished()) && !form->state.Busy.load();
+            },
+            5s));
+        main.runPending();
+
+        EXPECT_TRUE(shows("Busy with another operation, cannot perform Load\r\n"
+                          "Busy with another operation, cannot perform Verify"))
+            << terminalText();
+        EXPECT_TRUE(shows(c.ending)) << terminalText();
+        EXPECT_EQ(shell.dialogDirs().size(), c.dialogs);
+        EXPECT_EQ(chip().log().commands, c.commands);
+        EXPECT_EQ(dtrLevels(), c.dtr);
+        EXPECT_TRUE(shell.boxes().empty());
+        expectSettled();
+    }
 }
 
 }  // namespace
