@@ -335,15 +335,22 @@ TEST_F(DumpScenario, CancelDuringThePromptWaitEndsAtOnceAndShowsNothing) {
         EXPECT_EQ(form->ReloadButton.caption(), "CANCEL");
 
         EXPECT_TRUE(form->dump.running());
-        form->dump.cancelAndWait();
+        // CANCEL: the dump is stopped and waited for, then DTR is pulsed and
+        // CR LF sent.
+        form->ReloadButton.onClick();
         EXPECT_FALSE(form->dump.running());
         EXPECT_FALSE(form->dump.current()->proceeding());
         // A wait that ran out would have brought the "No response" box.
         EXPECT_TRUE(shell.boxes().empty());
         EXPECT_TRUE(shell.dialogDirs().empty());
-        EXPECT_TRUE(pumpUntil([&] { return chipReceived() == "D 1F0 212\r\n"; }, 1000ms)) << chipReceived();
+        EXPECT_TRUE(pumpUntil([&] { return chipReceived() == "D 1F0 212\r\n\r\n"; }, 1000ms)) << chipReceived();
+        EXPECT_EQ(chip().log().dtr.size(), 2u);
+        main.runPending();
         EXPECT_EQ(terminalText(), "before\r\n");
         expectIdle();
+        // No file loaded yet: RELOAD has nothing to load.
+        EXPECT_FALSE(form->ReloadButton.enabled());
+        EXPECT_FALSE(form->terminal.discardReceived());
     }
 }
 
