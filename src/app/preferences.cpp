@@ -35,7 +35,13 @@ std::string takeText(std::string_view in, std::size_t& pos) {
     return text;
 }
 
-std::string preferencesPath(const TForm1& form) { return form.state.StartDirectory + "/" + kPreferencesFileName; }
+// Where the file is written. Without a recorded start folder (the working
+// directory could not be read) the name stays relative rather than landing
+// in the root folder.
+std::string preferencesPath(const TForm1& form) {
+    const std::string& folder = form.state.StartDirectory;
+    return folder.empty() ? std::string(kPreferencesFileName) : folder + "/" + kPreferencesFileName;
+}
 
 void applyDefaults(TForm1& form) {
     auto& box = form.PortSelectionDialog.PortSelectionBox;
@@ -94,7 +100,8 @@ std::string encodePreferences(const PreferencesRecord& record) {
 }
 
 void readPreferences(TForm1& form) {
-    std::ifstream file(preferencesPath(form), std::ios::binary);
+    // Read from the working directory the application was started in.
+    std::ifstream file(kPreferencesFileName, std::ios::binary);
     if (!file) {
         form.shell.messageBox(BoxKind::Information, kNoPreferencesNote);
         applyDefaults(form);

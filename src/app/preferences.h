@@ -44,8 +44,8 @@ std::optional<PreferencesRecord> decodePreferences(std::string_view bytes);
 // would not fit with the integers is stored empty rather than cut.
 std::string encodePreferences(const PreferencesRecord& record);
 
-// Start-up: reads StartDirectory's file into the window (the note box when
-// there is none; the defaults when it is too short).
+// Start-up: reads the file in the working directory into the window (the
+// note box when there is none; the defaults when it is too short).
 void readPreferences(TForm1& form);
 
 // Exit: writes the window's state to StartDirectory's file. The record goes

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,34 @@ TEST_F(PreferencesScenario, AFailedWriteKeepsTheOldFile) {
     int files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(startFolder)) ++files;
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(PreferencesScenario, AStartFolderTooLongToNameStillGetsTheFile) {
+    form.reset();
+    // Deeper than PATH_MAX, so reached and left one level at a time.
+    const std::string level(200, 'd');
+    constexpr int kLevels = 25;
+    struct Descent {
+        const std::string& level;
+        int depth = 0;
+        ~Descent() {
+            ::unlink(kPreferencesFileName);
+            for (; depth > 0; --depth)
+                if (::chdir("..") != 0 || ::rmdir(level.c_str()) != 0) break;
+        }
+    } descent{level};
+    for (; descent.depth < kLevels; ++descent.depth) {
+        ASSERT_EQ(::mkdir(level.c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(level.c_str()), 0);
+    }
+
+    form = restart();
+    form->ExitClick();
+    ASSERT_EQ(shell.boxes().size(), 1u);  // the start-up note, no warning
+    EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Information);
+    EXPECT_EQ(::access(kPreferencesFileName, R_OK), 0);
+    form = restart();
+    EXPECT_TRUE(shell.boxes().empty());
 }
 
 TEST_F(PreferencesScenario, FolderThatCannotBeWrittenShowsTheWarning) {
