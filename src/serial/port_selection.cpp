@@ -48,11 +48,13 @@ void PortSelection::setPortControls(bool enable) {
     ui_.Memo1.setEnabled(enable);
     ui_.LoaderButton.setEnabled(enable);
     ui_.UpdateRegistersButton.setEnabled(enable);
-    // Encryption memory can be neither dumped, displayed nor summed.
-    bool memoryButtons = enable && state_.memoryType != MemoryType::Encryption;
-    ui_.DumpButton.setEnabled(memoryButtons);
-    ui_.CRCButton.setEnabled(memoryButtons);
-    ui_.DisplayButton.setEnabled(memoryButtons);
+    // Encryption memory can be neither dumped, displayed nor summed: opening
+    // then leaves the three buttons as they are; closing always disables them.
+    if (!enable || state_.memoryType != MemoryType::Encryption) {
+        ui_.DumpButton.setEnabled(enable);
+        ui_.CRCButton.setEnabled(enable);
+        ui_.DisplayButton.setEnabled(enable);
+    }
     for (Control* c : {static_cast<Control*>(&ui_.LoadButton), static_cast<Control*>(&ui_.VerifyButton),
                        static_cast<Control*>(&ui_.EraseButton), static_cast<Control*>(&ui_.Label_MemoryType)})
         c->setEnabled(enable);

@@ -134,6 +134,32 @@ TEST_F(PortScenario, DtrIndicatorRows) {
     }
 }
 
+TEST_F(PortScenario, OpeningEnablesDumpCrcAndDisplayOnlyOutsideEncryption) {
+    struct Case {
+        const char* name;
+        void (MemoryRange::*choose)();
+        bool enabledBefore, enabledAfter;
+    } cases[] = {
+        {"Flash", &MemoryRange::Flash1Click, false, true},
+        {"External", &MemoryRange::External1Click, false, true},
+        {"Encryption", &MemoryRange::Encryption1Click, false, false},
+        // Leaving the busy state can give them back enabled under
+        // Encryption; opening does not touch them then.
+        {"EncryptionLeftEnabled", &MemoryRange::Encryption1Click, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (form->range.*c.choose)();
+        for (Button* b : {&form->DumpButton, &form->CRCButton, &form->DisplayButton}) b->setEnabled(c.enabledBefore);
+        form->ports.EnablePortControls();
+        for (Button* b : {&form->DumpButton, &form->CRCButton, &form->DisplayButton})
+            EXPECT_EQ(b->enabled(), c.enabledAfter) << b->name();
+        form->ports.DisablePortControls();
+        for (Button* b : {&form->DumpButton, &form->CRCButton, &form->DisplayButton})
+            EXPECT_FALSE(b->enabled()) << b->name();
+    }
+}
+
 TEST_F(PortScenario, WritesWithoutAPortDoNothing) {
     EXPECT_FALSE(form->serial.SendByte('x'));
     EXPECT_FALSE(form->serial.SendBlock("abc"));
