@@ -29,7 +29,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
       registers(*this, shell, terminal, channel),
       busy(*this, state),
       range(*this, state),
-      crc(*this, state, main, shell, terminal, channel),
+      crc(*this, state, main, shell, terminal, channel, busy),
       erase(*this, terminal, channel, busy),
       dump(*this, state, main, shell, terminal, channel, crc, busy),
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, busy, registers}),
@@ -131,6 +131,7 @@ void TForm1::wireEvents() {
     LoadblindLBonFlashLoads1.onClick = [this] { hexLoad.LoadblindLBonFlashLoads1Click(); };
     ReloadButton.onClick = [this] { reload.ReloadButtonClick(); };
     reload.cancelDumpAndWait = [this] { dump.cancelAndWait(); };
+    busy.workerRunning = [this] { return dump.running() || hexLoad.running(); };
 }
 
 void TForm1::FormResize() {

@@ -29,6 +29,7 @@ MainControls::MainControls() {
     Form1.setFont(sans(11));
 
     place(ReloadButton, "RELOAD", {5, 8, 57, 25}, false, sans(12, true));
+    ReloadButton.setFontColour(colours::black);  // the RELOAD face is black, as the busy state restores it
     place(Bevel6, "", {65, 0, 9, 35});
     Bevel6.shape = Bevel::Shape::RightLine;
     place(LoadButton, "Load", {82, 8, 50, 25}, false);

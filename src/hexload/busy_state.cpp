@@ -1,5 +1,9 @@
 #include "hexload/busy_state.h"
 
+#include <string>
+
+#include "terminal/terminal.h"
+
 namespace qs {
 
 BusyState::BusyState(MainControls& ui, AppState& state) : ui_(ui), state_(state) {}
@@ -67,6 +71,17 @@ void BusyState::LeaveBusyMode() {
     state_.DumpRunning = false;
     setCursors(Cursor::Default);
     saved_.reset();
+}
+
+bool BusyState::operationUnderWay() const {
+    return state_.Busy || state_.DumpRunning || (workerRunning && workerRunning());
+}
+
+bool BusyState::refuseWhileUnderWay(Terminal& terminal, std::string_view operation) {
+    if (!operationUnderWay()) return false;
+    terminal.AddTerminalLine(std::string(kBusyRefusal) + std::string(operation));
+    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+    return true;
 }
 
 }  // namespace qs

@@ -28,12 +28,16 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
 
 namespace qs {
+
+class Terminal;
 
 class BusyState {
 public:
@@ -57,6 +61,22 @@ public:
     // Busy and DumpRunning, sets the normal pointer and drops the saved set.
     // Matching a nested EnterBusyMode: nothing.
     void LeaveBusyMode();
+
+    // One operation talks to the loader at a time. Buttons are disabled
+    // while busy, but the memory type label re-enables Dump, Display and
+    // CRC, and a click can come before a started worker has entered the
+    // busy state or in the gap after RELOAD has handed over. Such a request
+    // is refused: two operations would share the command channel and take
+    // each other's answers.
+    static constexpr std::string_view kBusyRefusal = "Busy with another operation, cannot perform ";
+    // Set by the window: whether a dump or file-loader worker has been
+    // started and has not ended.
+    std::function<bool()> workerRunning;
+    // Busy, a dump started, or a worker running.
+    bool operationUnderWay() const;
+    // When an operation is under way: adds the line kBusyRefusal followed
+    // by `operation`, gives the terminal the focus and returns true.
+    bool refuseWhileUnderWay(Terminal& terminal, std::string_view operation);
 
     // Whether an EnterBusyMode is waiting for its LeaveBusyMode.
     bool entered() const { return depth_ > 0; }

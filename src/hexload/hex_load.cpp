@@ -1,5 +1,6 @@
 #include "hexload/hex_load.h"
 
+#include "hexload/busy_state.h"
 #include "terminal/terminal.h"
 
 namespace qs {
@@ -38,11 +39,7 @@ void HexLoad::releaseCurrent() {
 }
 
 void HexLoad::startDialogLoad(std::string loaderCommand, std::string_view operation) {
-    if (links_.state.Busy || links_.state.DumpRunning || running()) {
-        links_.terminal.AddTerminalLine(std::string(kBusyRefusal) + std::string(operation));
-        if (links_.ui.Memo1.canFocus()) links_.ui.Memo1.setFocus();
-        return;
-    }
+    if (links_.busy.refuseWhileUnderWay(links_.terminal, operation)) return;
     releaseCurrent();
     CurrentFileLoader =
         std::make_unique<FileLoader>(links_, links_.shell, std::move(loaderCommand), links_.state.FileDirectory);

@@ -14,15 +14,6 @@ namespace qs {
 
 class HexLoad {
 public:
-    // The line a Load or Verify gets while another operation is under way
-    // ("Load" or "Verify" follows): the window is busy, a dump has been
-    // started, or the current worker has not ended. Load and Verify are
-    // disabled while busy, but a click can still come in the gap after
-    // RELOAD has handed over, or before a starting worker has entered the
-    // busy state; waiting there for the running worker would freeze the
-    // window, CANCEL included, until its whole load was done.
-    static constexpr std::string_view kBusyRefusal = "Busy with another operation, cannot perform ";
-
     explicit HexLoad(const FileLoaderLinks& links);
     // Waits for a worker still running, serving its hand-overs, so that the
     // window it works on outlives it.
@@ -32,7 +23,8 @@ public:
 
     // Load: the load command for MemoryType (and LoadBlind), a FileLoader
     // with the file dialog starting in FileDirectory. Another operation
-    // under way: kBusyRefusal + "Load", focus, nothing started.
+    // under way: refused (BusyState::refuseWhileUnderWay); waiting for it
+    // would freeze the window, CANCEL included, until it was done.
     void LoadButtonClick();
     void LoadFile1Click() { LoadButtonClick(); }
     // Verify: the same with the verify command ("Verify" when refused).

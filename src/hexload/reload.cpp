@@ -55,7 +55,7 @@ void Reload::ReloadButtonClick() {
     ReloadGuard guard(state_);
     if (state_.Busy) {
         cancelPath();
-    } else if (!state_.DumpRunning && !hexLoad_.running()) {
+    } else if (!busy_.operationUnderWay()) {
         reloadPath();
     }
     // Otherwise a worker has been started and has not yet entered the busy

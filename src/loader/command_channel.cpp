@@ -34,9 +34,8 @@ bool CommandChannel::SendCommandAndWait(std::string_view bytes, std::chrono::mil
             lastChange = Clock::now();
         }
     }
-    if (!terminal_.awaitingPrompt()) return true;
-    terminal_.clearAwaitingPrompt();
-    return false;
+    // Still waiting: give up, unless the prompt slipped in just now.
+    return !terminal_.clearAwaitingPrompt();
 }
 
 void CommandChannel::CancelWait() { terminal_.clearAwaitingPrompt(); }

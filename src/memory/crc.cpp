@@ -9,8 +9,9 @@ bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 }  // namespace
 
-Crc::Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, CommandChannel& channel)
-    : ui_(ui), state_(state), main_(main), shell_(shell), terminal_(terminal), channel_(channel) {}
+Crc::Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, CommandChannel& channel,
+         BusyState& busy)
+    : ui_(ui), state_(state), main_(main), shell_(shell), terminal_(terminal), channel_(channel), busy_(busy) {}
 
 std::string Crc::commandField(std::string_view fieldText) {
     auto first = std::find_if_not(fieldText.begin(), fieldText.end(), isBlankOrControl);
@@ -66,6 +67,9 @@ void Crc::CRCButtonClick() {
         focusTerminal();
         return;
     }
+    // The memory type label re-enables CRC during a dump, whose reply the
+    // command would take.
+    if (busy_.refuseWhileUnderWay(terminal_, "CRC")) return;
     const char* prefix = state_.memoryType == MemoryType::Flash ? "C " : "CX ";
     RangeTexts range;
     if (!SendRangeCommand(prefix, &range)) return;

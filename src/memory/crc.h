@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
+#include "hexload/busy_state.h"
 #include "loader/command_channel.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
@@ -29,7 +30,8 @@ public:
         std::string end;
     };
 
-    Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, CommandChannel& channel);
+    Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, CommandChannel& channel,
+        BusyState& busy);
 
     // A field text as it goes into a command: leading and trailing blanks
     // and control characters (bytes up to 0x20) removed, case kept, "0"
@@ -57,7 +59,8 @@ public:
     // cannot perform CRC", nothing sent. Otherwise "C " (Flash) or "CX "
     // (any other type); on a prompt the reply is taken whole and shown as
     // the result line, or, when it holds no "=", as the line "Could not get
-    // CRC, response from Q52:\r\n" followed by the raw reply.
+    // CRC, response from Q52:\r\n" followed by the raw reply. While
+    // another operation is under way it is refused and nothing is sent.
     void CRCButtonClick();
 
 private:
@@ -72,6 +75,7 @@ private:
     Shell& shell_;
     Terminal& terminal_;
     CommandChannel& channel_;
+    BusyState& busy_;
 };
 
 }  // namespace qs

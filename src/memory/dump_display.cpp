@@ -41,11 +41,7 @@ void DumpDisplay::startWorker(bool formatted, std::string_view operation) {
         focusTerminal();
         return;
     }
-    if (running() || state_.Busy) {
-        terminal_.AddTerminalLine(std::string(kBusyRefusal) + std::string(operation));
-        focusTerminal();
-        return;
-    }
+    if (context_.busy.refuseWhileUnderWay(terminal_, operation)) return;
 
     state_.DumpRunning = true;
     // The worker before has ended (else the request was refused above), so

@@ -22,13 +22,6 @@ namespace qs {
 
 class DumpDisplay {
 public:
-    // The line a second Dump or Display gets while a worker still runs or
-    // the window is busy with anything else (the memory type label enables
-    // both buttons again during the busy state); "Dump" or "Display"
-    // follows. Two workers would share the command channel and one busy
-    // state, so the second request is refused rather than queued.
-    static constexpr std::string_view kBusyRefusal = "Busy with another operation, cannot perform ";
-
     DumpDisplay(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
                 CommandChannel& channel, Crc& crc, BusyState& busy);
     // A worker still running is cancelled and waited for, serving its
@@ -38,8 +31,8 @@ public:
     DumpDisplay& operator=(const DumpDisplay&) = delete;
 
     // Invalid range: the line "The range entered is not valid, cannot
-    // perform Dump" (Display), focus, nothing started. Busy or a worker
-    // running: kBusyRefusal + "Dump" (Display), focus, nothing started.
+    // perform Dump" (Display), focus, nothing started. Another operation
+    // under way: refused (BusyState::refuseWhileUnderWay).
     // Otherwise DumpRunning is set and a worker starts with FileDirectory,
     // the prefix "D " (Flash) or "DX " (other types) and DumpToFile; the
     // finished worker before it is released; the terminal gets the focus.

@@ -160,10 +160,11 @@ void Terminal::setAwaitingPrompt() {
     awaitingPrompt_ = true;
 }
 
-void Terminal::clearAwaitingPrompt() {
+bool Terminal::clearAwaitingPrompt() {
     std::lock_guard lock(routerLock_);
-    awaitingPrompt_ = false;
+    const bool wasSet = awaitingPrompt_.exchange(false);
     routerChanged_.notify_all();
+    return wasSet;
 }
 
 int Terminal::ResponseLength() {

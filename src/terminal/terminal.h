@@ -62,7 +62,10 @@ public:
     // Sets AwaitingPrompt: from now on chunks go to the ResponseBuffer.
     void setAwaitingPrompt();
     // Clears AwaitingPrompt and wakes a waiter (give-up or CancelWait).
-    void clearAwaitingPrompt();
+    // Returns whether it was still set: false means the prompt came (or a
+    // cancel) first, decided under RouterLock so a waiter that gives up
+    // cannot lose a prompt that arrives at that moment.
+    bool clearAwaitingPrompt();
     bool awaitingPrompt() const { return awaitingPrompt_.load(); }
     int ResponseLength();
     // The buffer's bytes (zero bytes included); empties it.

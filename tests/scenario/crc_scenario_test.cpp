@@ -2,6 +2,8 @@
 // the failures (invalid range, no prompt, a reply without "=").
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -94,14 +96,34 @@ TEST_F(CrcScenario, CommandAndResultLineFollowTypeAndRange) {
     EXPECT_TRUE(shell.boxes().empty());
 }
 
-TEST_F(CrcScenario, InvalidRangeSendsNothing) {
-    form->Range_End.setText("4000");
-    form->CRCButton.onClick();
-    pumpFor(100ms);
-    EXPECT_TRUE(chipReceives("")) << chipReceived();
-    EXPECT_EQ(terminalText(), "The range entered is not valid, cannot perform CRC");
-    EXPECT_GE(focusRequests, 1);
-    EXPECT_TRUE(shell.boxes().empty());
+TEST_F(CrcScenario, RefusedRequestsSendNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&)> arrange;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"invalid range", [](TForm1& f) { f.Range_End.setText("4000"); },
+         "The range entered is not valid, cannot perform CRC"},
+        // The memory type label enables CRC again while a dump runs.
+        {"dump under way", [](TForm1& f) { f.state.DumpRunning = true; },
+         "Busy with another operation, cannot perform CRC"},
+        {"busy", [](TForm1& f) { f.state.Busy = true; }, "Busy with another operation, cannot perform CRC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(*form);
+        form->CRCButton.onClick();
+        pumpFor(100ms);
+        EXPECT_TRUE(chipReceives("")) << chipReceived();
+        EXPECT_EQ(terminalText(), c.line);
+        EXPECT_TRUE(shell.boxes().empty());
+        form->Range_End.setText("3FFF");
+        form->state.DumpRunning = false;
+        form->state.Busy = false;
+        form->ClearButton.onClick();
+    }
+    EXPECT_GE(focusRequests, 3);
 }
 
 TEST_F(CrcScenario, ReplyWithoutEqualsIsShownRaw) {
