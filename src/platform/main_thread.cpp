@@ -78,9 +78,12 @@ void MainThread::wake() {
 
 void MainThread::waitWhileServing(const std::function<bool()>& done, std::chrono::milliseconds poll) {
     for (;;) {
-        runPending();
-        if (done()) return;
-        waitForWork(poll);
+        // Looked at before the queue is served: what a worker handed over
+        // just before it ended is performed before the wait returns.
+        const bool ended = done();
+        const bool ran = runPending();
+        if (ended) return;
+        if (!ran) waitForWork(poll);
     }
 }
 

@@ -38,7 +38,8 @@ public:
 
     // Main thread only: waits until done() is true, running hand-overs as
     // they come, so that a worker that hands steps over can finish. done is
-    // re-checked after every hand-over and at least every `poll`.
+    // re-checked after every hand-over and at least every `poll`. When it
+    // returns, every call queued before done() turned true has run.
     void waitWhileServing(const std::function<bool()>& done,
                           std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
