@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <new>
 
 namespace qs {
 namespace {
@@ -61,12 +61,14 @@ void OperatorInput::SendFiletoSerialPort1Click() {
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size == 0) return;
-    std::vector<std::uint8_t> bytes(size);
-    if (std::fread(bytes.data(), 1, size, file.get()) != size) {
+    // A file larger than the memory at hand cannot be read whole: reported
+    // like a short read, nothing sent.
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+    if (!bytes || std::fread(bytes.get(), 1, size, file.get()) != size) {
         shell_.messageBox(BoxKind::Error, kSendShortRead);
         return;
     }
-    link_.SendBlock(bytes.data(), bytes.size());
+    link_.SendBlock(bytes.get(), size);
 }
 
 }  // namespace qs

@@ -34,7 +34,8 @@ public:
 
     // Asks for a file (starting at FileDirectory), remembers its folder and
     // sends its bytes unchanged in one block. Open failure and short read are
-    // reported in a box and send nothing; an empty file sends nothing.
+    // reported in a box and send nothing (a file too large to hold in memory
+    // counts as a short read); an empty file sends nothing.
     void SendFiletoSerialPort1Click();
 
     // Everything before the last '/' of path; empty when it has none.

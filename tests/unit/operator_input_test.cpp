@@ -155,6 +155,29 @@ TEST_F(OperatorInputTest, AnEmptyFileSendsNothingAndSaysNothing) {
     EXPECT_TRUE(shell.boxes().empty());
 }
 
+TEST_F(OperatorInputTest, AFileTooLargeToHoldIsReportedAndNothingIsSent) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators end the process on a refused allocation";
+#endif
+    // A sparse terabyte: more than memory and swap, which the kernel refuses
+    // unless it is told to grant every allocation.
+    int overcommit = 1;
+    std::ifstream("/proc/sys/vm/overcommit_memory") >> overcommit;
+    if (overcommit == 1) GTEST_SKIP() << "every allocation is granted here";
+    constexpr off_t kTerabyte = off_t{1} << 40;
+    const auto path = file("huge.bin", "");
+    if (::truncate(path.c_str(), kTerabyte) != 0) GTEST_SKIP() << "no sparse terabyte file here";
+    openPort();
+    shell.answerFile(path);
+
+    input.SendFiletoSerialPort1Click();
+
+    ASSERT_EQ(shell.boxes().size(), 1u);
+    EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Error);
+    EXPECT_EQ(shell.boxes()[0].text, "COULD NOT READ THE ENTIRE FILE!!!");
+    EXPECT_EQ(lineBytes(0), "");
+}
+
 TEST_F(OperatorInputTest, AFileThatCannotBeOpenedIsReportedAfterTheFolderIsKept) {
     for (const auto& path : {(dir / "missing" / "x.bin").string(), dir.string()}) {
         SCOPED_TRACE(path);
