@@ -49,7 +49,11 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
     FormResize();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A receive thread that fails to open while the link shuts down must not
+    // reach the port controls, which are gone by then.
+    serial.onOpenFailed = nullptr;
+}
 
 void TForm1::recordStartDirectory() {
     char buf[4096];

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -102,7 +103,9 @@ std::string encodePreferences(const PreferencesRecord& record) {
 void readPreferences(TForm1& form) {
     // Read from the working directory the application was started in.
     std::ifstream file(kPreferencesFileName, std::ios::binary);
-    if (!file) {
+    std::error_code ignored;
+    // Linux opens a folder of that name too; it is no file to read.
+    if (!file || std::filesystem::is_directory(kPreferencesFileName, ignored)) {
         form.shell.messageBox(BoxKind::Information, kNoPreferencesNote);
         applyDefaults(form);
         return;

@@ -24,6 +24,9 @@ namespace {
 // The longest single wait of a blocked write; the loop re-checks and waits
 // again, so this only bounds how long one poll() call sleeps.
 constexpr std::chrono::milliseconds kWritePollStep{1000};
+// A line that takes no byte for this long (hardware flow control with CTS
+// never raised, say) fails the write instead of hanging its caller.
+constexpr std::chrono::seconds kWriteStallLimit{5};
 
 class PosixSerialDevice final : public SerialDevice {
 public:
@@ -108,14 +111,17 @@ public:
     bool write(const std::uint8_t* data, std::size_t n) override {
         std::lock_guard lock(writeMutex_);
         std::size_t done = 0;
+        auto lastProgress = std::chrono::steady_clock::now();
         while (done < n) {
             ssize_t w = ::write(fd_, data + done, n - done);
             if (w > 0) {
                 done += static_cast<std::size_t>(w);
+                lastProgress = std::chrono::steady_clock::now();
                 continue;
             }
             if (w < 0 && errno == EINTR) continue;
             if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (std::chrono::steady_clock::now() - lastProgress > kWriteStallLimit) return false;
                 pollfd p{fd_, POLLOUT, 0};
                 int r = ::poll(&p, 1, static_cast<int>(kWritePollStep.count()));
                 if (r < 0 && errno != EINTR) return false;

@@ -52,6 +52,14 @@ TEST_F(PreferencesScenario, FirstStartShowsTheNoteAndDefaults) {
     EXPECT_EQ(form->Form1.bounds(), (Bounds{429, 197, 640, 480}));
 }
 
+TEST_F(PreferencesScenario, AFolderOfThatNameCountsAsNoFile) {
+    std::filesystem::create_directory(configPath());
+    form = restart();
+    ASSERT_EQ(shell.boxes().size(), 1u);
+    EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Information);
+    EXPECT_EQ(form->PortSelectionDialog.PortSelectionBox.items().size(), 4u);
+}
+
 TEST_F(PreferencesScenario, ARunRoundTripsThroughTheFile) {
     form->Form1.setBounds({-8, 30, 700, 500});
     form->PortSelectionDialog.form.setBounds({50, 60, 313, 232});
