@@ -19,6 +19,7 @@
 
 #include "platform/serial_device.h"
 #include "sim/tx9q52.h"
+#include "support/hex_text.h"
 
 namespace qs {
 namespace {
@@ -188,19 +189,7 @@ TEST(SimProcess, AnswersTheLoaderCommandsOnItsPort) {
 
 // One Intel HEX data record, upper-case, ending CR LF.
 std::string hexRecord(unsigned address, const std::vector<std::uint8_t>& data) {
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X00", static_cast<unsigned>(data.size()), address);
-    std::string record = head;
-    for (std::uint8_t b : data) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        record += hex;
-        sum += b;
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return record + tail;
+    return test::hexRecordLine(address, data);
 }
 
 TEST(SimProcess, LoadedRecordsComeBackInADump) {

@@ -55,14 +55,7 @@ protected:
     }
 
     bool finish(std::chrono::milliseconds timeout) {
-        const bool ended = pumpUntil(
-            [&] {
-                FileLoader* loader = form->hexLoad.currentFileLoader();
-                return loader && loader->finished();
-            },
-            timeout);
-        main.runPending();
-        return ended;
+        return fileLoaderEnded(timeout);
     }
 
     bool load(const std::string& path, std::chrono::milliseconds timeout = 5s) {

@@ -7,27 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/hex_text.h"
+
 namespace qs::test {
 
 // One record, upper-case digits, CR LF.
 inline std::string hexRecord(unsigned address, const std::vector<std::uint8_t>& data, unsigned type = 0) {
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    std::string line = ":";
-    char digits[8];
-    auto put = [&](unsigned byte) {
-        std::snprintf(digits, sizeof digits, "%02X", byte & 0xFF);
-        line += digits;
-    };
-    put(static_cast<unsigned>(data.size()));
-    put(address >> 8);
-    put(address & 0xFF);
-    put(type);
-    for (std::uint8_t b : data) {
-        put(b);
-        sum += b;
-    }
-    put((0x100 - (sum & 0xFF)) & 0xFF);
-    return line + "\r\n";
+    return hexRecordLine(address, data, type);
 }
 
 inline constexpr const char* kEndRecordLine = ":00000001FF\r\n";

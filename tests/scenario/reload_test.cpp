@@ -31,14 +31,7 @@ protected:
     }
 
     bool workerEnded(std::chrono::milliseconds timeout = 5s) {
-        const bool ended = pumpUntil(
-            [&] {
-                FileLoader* loader = form->hexLoad.currentFileLoader();
-                return loader && loader->finished();
-            },
-            timeout);
-        main.runPending();
-        return ended;
+        return fileLoaderEnded(timeout);
     }
 
     // A first load through the dialog, so that RELOAD has a file.

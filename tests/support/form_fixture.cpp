@@ -53,6 +53,17 @@ bool FormFixture::pumpUntil(const std::function<bool()>& pred, std::chrono::mill
     }
 }
 
+bool FormFixture::fileLoaderEnded(std::chrono::milliseconds timeout) {
+    const bool ended = pumpUntil(
+        [&] {
+            FileLoader* loader = form->hexLoad.currentFileLoader();
+            return loader && loader->finished();
+        },
+        timeout);
+    main.runPending();
+    return ended;
+}
+
 void FormFixture::pumpFor(std::chrono::milliseconds d) {
     pumpUntil([] { return false; }, d);
 }

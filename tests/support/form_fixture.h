@@ -32,6 +32,9 @@ protected:
     // Runs hand-overs until pred() holds or `timeout` passes; returns pred().
     bool pumpUntil(const std::function<bool()>& pred,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    // Waits until the current file loader has ended, then runs what it
+    // handed over last. False when there is none or it did not end in time.
+    bool fileLoaderEnded(std::chrono::milliseconds timeout);
     // Runs hand-overs for `d`.
     void pumpFor(std::chrono::milliseconds d);
 

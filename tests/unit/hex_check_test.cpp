@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/hex_text.h"
+
 namespace qs {
 namespace {
 
@@ -17,23 +19,7 @@ constexpr const char* kCrLf = "\r\n";
 // One record as text; the checksum is computed unless one is given.
 std::string record(std::uint32_t address, std::uint32_t type, const std::vector<std::uint8_t>& data, bool upper = true,
                    int checksum = -1) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string line(1, ':');
-    auto put = [&](std::uint32_t v) {
-        line += digits[(v >> 4) & 0xF];
-        line += digits[v & 0xF];
-    };
-    std::uint32_t sum = static_cast<std::uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    put(static_cast<std::uint32_t>(data.size()));
-    put(address >> 8);
-    put(address & 0xFF);
-    put(type);
-    for (std::uint8_t b : data) {
-        put(b);
-        sum += b;
-    }
-    put(checksum >= 0 ? static_cast<std::uint32_t>(checksum) : (0x100 - (sum & 0xFF)) & 0xFF);
-    return line;
+    return test::hexRecordText(address, type, data, upper, checksum);
 }
 
 std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t first = 0) {

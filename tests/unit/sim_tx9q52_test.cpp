@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/tx9q52.h"
+#include "support/hex_text.h"
 
 namespace qs::sim {
 namespace {
@@ -23,19 +24,7 @@ std::string send(Tx9q52& chip, std::string_view text) {
 }
 
 std::string hexRecord(unsigned address, unsigned type, const std::vector<std::uint8_t>& data) {
-    char buf[16];
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    std::string r = ":";
-    std::snprintf(buf, sizeof buf, "%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
-    r += buf;
-    for (std::uint8_t b : data) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        r += buf;
-        sum += b;
-    }
-    std::snprintf(buf, sizeof buf, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-    r += buf;
-    return r + "\r\n";
+    return test::hexRecordLine(address, data, type);
 }
 
 std::string dataRecord(unsigned address, const std::vector<std::uint8_t>& data) { return hexRecord(address, 0, data); }
