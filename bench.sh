@@ -7,7 +7,7 @@ scripts/install-deps.sh
 cmake -S . -B build-release -Wno-dev -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j"$(nproc)"
 for b in build-release/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue  # skip the build system's folders
   echo "== $(basename "$b")"
   QT_QPA_PLATFORM=offscreen "$b"
 done
