@@ -1,10 +1,8 @@
 #include "terminal/operator_input.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <memory>
-#include <new>
+
+#include "platform/whole_file.h"
 
 namespace qs {
 namespace {
@@ -12,11 +10,6 @@ namespace {
 constexpr const char* kLogCreateFailed = "Failed to make log file.";
 constexpr const char* kSendOpenFailed = "Failed to open file for serial writing.";
 constexpr const char* kSendShortRead = "COULD NOT READ THE ENTIRE FILE!!!";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
@@ -52,23 +45,19 @@ void OperatorInput::SendFiletoSerialPort1Click() {
     if (!path) return;
     state_.FileDirectory = folderPart(*path);
 
-    File file(std::fopen(path->c_str(), "rb"));
-    struct stat info {};
-    // A folder opens for reading here but is not a file to send.
-    if (!file || ::fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-        shell_.messageBox(BoxKind::Warning, kSendOpenFailed);
-        return;
+    const WholeFile file = readWholeFile(*path);
+    switch (file.status) {
+        case WholeFile::Status::NotOpened:
+            shell_.messageBox(BoxKind::Warning, kSendOpenFailed);
+            return;
+        case WholeFile::Status::Short:  // also a file larger than the memory at hand
+            shell_.messageBox(BoxKind::Error, kSendShortRead);
+            return;
+        case WholeFile::Status::Read:
+            break;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size == 0) return;
-    // A file larger than the memory at hand cannot be read whole: reported
-    // like a short read, nothing sent.
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
-    if (!bytes || std::fread(bytes.get(), 1, size, file.get()) != size) {
-        shell_.messageBox(BoxKind::Error, kSendShortRead);
-        return;
-    }
-    link_.SendBlock(bytes.get(), size);
+    if (file.bytes.empty()) return;
+    link_.SendBlock(file.bytes);
 }
 
 }  // namespace qs

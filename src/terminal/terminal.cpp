@@ -196,6 +196,12 @@ void Terminal::ArmCapture(bool on) {
     if (on && captureQueue_.count() == 0) captureArmed_ = true;
 }
 
+void Terminal::ArmFreshCapture() {
+    std::lock_guard lock(routerLock_);
+    captureQueue_.clear();
+    captureArmed_ = true;
+}
+
 bool Terminal::waitCaptureDisarmed(std::chrono::milliseconds timeout) {
     std::unique_lock lock(routerLock_);
     return routerChanged_.wait_for(lock, timeout, [&] { return !captureArmed_; });

@@ -78,6 +78,10 @@ public:
 
     // ---- Capture queue, for the file loader (any thread) ----
     void ArmCapture(bool on);
+    // Drops what the CaptureQueue holds and arms it: the next chunk is taken
+    // as the answer to what is sent from now on, never a byte that came
+    // before.
+    void ArmFreshCapture();
     bool captureArmed() const { return captureArmed_.load(); }
     // Waits up to `timeout` until CaptureArmed goes off; returns whether it did.
     bool waitCaptureDisarmed(std::chrono::milliseconds timeout);
