@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build,
+# Installs what is missing, builds, and runs every test: the normal build
+# and its Debian package (scripts/check-package.sh),
 # the core tests under AddressSanitizer + UBSan and under ThreadSanitizer,
 # and a short fuzzing run of the HEX checker. Tests whose name starts with
 # "Slow" (long real time-outs) run in the normal build only.
@@ -19,6 +20,9 @@ build() {  # build <dir> <cmake args...>
 echo "== build and test (normal)"
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") || status=1
+
+echo "== Debian package of the normal build"
+scripts/check-package.sh build || status=1
 
 echo "== core tests under AddressSanitizer + UBSan"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLSTAR_SANITIZE=address,undefined \

@@ -3,7 +3,8 @@
 # nothing when they are all there already.
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core srecord)
+          libbenchmark-dev xvfb xauth fonts-dejavu-core srecord
+          dpkg-dev file lintian appstream desktop-file-utils man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "qt/command_line.h"
 #include "qt/core.h"
 #include "qt/main_thread_pump.h"
 #include "qt/main_window.h"
@@ -10,6 +11,7 @@
 #include "qt/window_metrics.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = qs::qt::runCommandLine(argc, argv)) return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstar"));
     try {

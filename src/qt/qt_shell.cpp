@@ -31,14 +31,13 @@ QMessageBox::Icon iconOf(BoxKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// Relative to the program only, so that an installed copy finds its own page
+// wherever it was installed: <prefix>/bin/quillstar reads
+// <prefix>/share/doc/quillstar, and the build folder holds the same tree
+// beside (build/quillstar) or above (build/tests/...) its programs.
 QStringList helpFolders() {
-    QStringList folders;
-#ifdef QUILLSTAR_DOCS_DIR
-    folders << QString::fromUtf8(QUILLSTAR_DOCS_DIR);
-#endif
     const QString app = QCoreApplication::applicationDirPath();
-    folders << app + "/../share/quillstar" << app + "/../share" << app + "/../docs" << app + "/docs";
-    return folders;
+    return {app + "/../share/doc/quillstar", app + "/share/doc/quillstar"};
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 //               file-name encoding, or nothing when cancelled
 //   showHelp    a help window (QTextBrowser) showing the HTML help document
 //               that stands for the named help file: "Quillstar.hlp" ->
-//               quillstar-help.html, looked up in the docs folder of the
-//               source tree (QUILLSTAR_DOCS_DIR), then next to the program
-//               (../share/quillstar, ../share, ../docs, docs); a warning box
-//               when it is nowhere
+//               quillstar-help.html, looked up relative to the program in
+//               ../share/doc/quillstar (installed), then share/doc/quillstar
+//               (the build folder's copy); a warning box when it is nowhere
 //   beep        QApplication::beep
 #pragma once
 

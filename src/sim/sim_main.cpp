@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/build_info.h"
 #include "sim/tx9q52.h"
 
 namespace {
@@ -40,6 +41,7 @@ constexpr long kDefaultBaud = 115200;
 
 constexpr const char* kUsage =
     "usage: tx9q52-sim [--log] [--silent] [--trickle-ms N] [--baud N]\n"
+    "       tx9q52-sim --version\n"
     "  Serves the simulated TX9Q52 on a pseudo-terminal and prints the port\n"
     "  name to use on the first line. Each open of the port resets the chip\n"
     "  (banner and prompt), and so does SIGUSR1 (kill -USR1 <pid>): a pty has\n"
@@ -239,6 +241,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("%s\n", qs::versionLine("tx9q52-sim").c_str());
+        return 0;
+    }
     auto options = parseOptions(argc, argv);
     if (!options) {
         std::fputs(kUsage, stderr);
