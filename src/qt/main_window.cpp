@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 
 #include "qt/control_views.h"
@@ -186,21 +187,15 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+// A key press reaches the focused widget first (the window itself when
+// nothing has the focus) and, when ignored there, travels on to its parents
+// as the same event. Only that first delivery is the window's key-down: the
+// event object's address says nothing, since the window system builds every
+// key event in the same place.
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyRelease) {
-        lastKey_ = nullptr;
-    } else if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-               static_cast<QWidget*>(watched)->window() == this) {
-        // A key the focused widget ignores travels on to its parents as the
-        // same event: the window has seen it already.
-        const bool passedOn = e == lastKey_ && lastKeyReceiver_ &&
-                              (watched == lastKeyReceiver_ || static_cast<QWidget*>(watched)->isAncestorOf(
-                                                                  static_cast<QWidget*>(lastKeyReceiver_.data())));
-        if (!passedOn) {
-            lastKey_ = e;
-            lastKeyReceiver_ = watched;
-            form_.FormKeyDown(keyDownOf(*static_cast<QKeyEvent*>(e)));
-        }
+    if (e->type() == QEvent::KeyPress) {
+        QWidget* firstReceiver = focusWidget() ? focusWidget() : this;
+        if (watched == firstReceiver) form_.FormKeyDown(keyDownOf(*static_cast<QKeyEvent*>(e)));
     }
     return false;  // the key goes on to the widget
 }

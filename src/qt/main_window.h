@@ -3,8 +3,8 @@
 //
 // Window events go to TForm1: a resize sets Form1's bounds to the outer
 // frame and calls FormResize; a move sets its left and top; closing calls
-// FormClose. Key preview: every key press for a widget of this window is
-// shown to FormKeyDown before the widget sees it, and then goes on.
+// FormClose. Key preview: every key press for this window is shown to
+// FormKeyDown once, before the focused widget sees it, and then goes on.
 // Form1's bounds, caption, background colour and cursor (Hourglass: the
 // wait cursor over the whole application) are followed.
 //
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QSize>
 #include <memory>
 #include <unordered_map>
@@ -61,10 +60,6 @@ private:
     std::unordered_map<const MenuItem*, QAction*> actions_;
     std::vector<std::unique_ptr<DialogWindow>> dialogs_;
     bool waitCursorShown_ = false;
-    // The key press last shown to FormKeyDown, so that its trip up the
-    // parent chain (a widget that ignores a key passes it on) counts once.
-    const QEvent* lastKey_ = nullptr;
-    QPointer<QObject> lastKeyReceiver_;
 };
 
 }  // namespace qs::qt

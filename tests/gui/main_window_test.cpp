@@ -217,7 +217,9 @@ TEST_F(MainWindowTest, LabelReportsClicksAndDoubleClicks) {
 TEST_F(MainWindowTest, CtrlAltKeyChangesTheBackgroundOnceAndTheKeyGoesOn) {
     // A button ignores F5, so the event travels up to the window: it counts
     // once all the same.
-    keyClick(widget(form->ClearButton), Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
+    QWidget* button = widget(form->ClearButton);
+    button->setFocus();
+    keyClick(button, Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_EQ(form->ColourIndex, 1);
     EXPECT_EQ(window->client()->palette().color(QPalette::Window), QColor(128, 128, 128));
@@ -225,6 +227,7 @@ TEST_F(MainWindowTest, CtrlAltKeyChangesTheBackgroundOnceAndTheKeyGoesOn) {
 
     // The modifier's own key-down counts, and the edit still gets its keys.
     auto* edit = widgetAs<QLineEdit>(form->Range_Begin);
+    edit->setFocus();
     keyClick(edit, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(window->client()->palette().color(QPalette::Window), QColor(0, 255, 255));
     keyClick(edit, Qt::Key_1, Qt::NoModifier, "1");
