@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "hexload/hex_line_ends.h"
+
 namespace qs {
 namespace {
 
@@ -175,7 +177,11 @@ bool IsHexText(std::string_view text, std::size_t maxDigits) {
     return std::all_of(text.begin(), text.end(), [](char c) { return digitValue(c) != kNotDigit; });
 }
 
-HexCheckResult CheckHexRecords(std::string& text, bool fixChecksums, bool allowLongRecords) {
+namespace {
+
+// The check itself. `repaired` tells whether a checksum was rewritten, also
+// when a later record fails.
+HexCheckResult checkRecords(std::string& text, bool fixChecksums, bool allowLongRecords, bool& repaired) {
     const std::size_t length = text.size();
     char* const base = text.data();
     // Records that are not split are copied unchanged and tile the text, so
@@ -183,7 +189,7 @@ HexCheckResult CheckHexRecords(std::string& text, bool fixChecksums, bool allowL
     // is a separate text built.
     std::string normalised;
     bool splitting = false;
-    bool repaired = false;
+    repaired = false;
 
     std::size_t pos = 0;
     while (pos < length) {
@@ -272,6 +278,27 @@ HexCheckResult CheckHexRecords(std::string& text, bool fixChecksums, bool allowL
         text.swap(normalised);
     }
     return repaired ? HexCheckResult::Repaired : HexCheckResult::Valid;
+}
+
+bool passed(HexCheckResult result) { return result == HexCheckResult::Valid || result == HexCheckResult::Repaired; }
+
+}  // namespace
+
+HexCheckResult CheckHexRecords(std::string& text, bool fixChecksums, bool allowLongRecords) {
+    bool repaired = false;
+    return checkRecords(text, fixChecksums, allowLongRecords, repaired);
+}
+
+HexCheckResult CheckHexFile(std::string& text, bool fixChecksums, bool allowLongRecords) {
+    bool repaired = false;
+    const HexCheckResult first = checkRecords(text, fixChecksums, allowLongRecords, repaired);
+    // A text that passes has no line end to change, so the line-end pass
+    // runs only after a failure: a file written with CR LF pays nothing.
+    if (passed(first) || !normaliseLineEnds(text)) return first;
+    bool repairedAgain = false;
+    const HexCheckResult again = checkRecords(text, fixChecksums, allowLongRecords, repairedAgain);
+    // Checksums repaired before the first failure are in the text already.
+    return again == HexCheckResult::Valid && repaired ? HexCheckResult::Repaired : again;
 }
 
 }  // namespace qs

@@ -65,4 +65,12 @@ bool IsHexText(std::string_view text, std::size_t maxDigits);
 // repaired before the failing record have already been rewritten in place.
 HexCheckResult CheckHexRecords(std::string& text, bool fixChecksums, bool allowLongRecords);
 
+// The check of a hex file as a tool wrote it: the same result and text as
+// normaliseLineEnds (hex_line_ends.h) followed by CheckHexRecords, so LF
+// line ends, a mix, and empty lines, blanks or 0x1A after the last record
+// are checked as if written with CR LF. Repaired also covers checksums
+// rewritten before a line end that was then normalised. A text that
+// CheckHexRecords passes is checked once, exactly as by it.
+HexCheckResult CheckHexFile(std::string& text, bool fixChecksums, bool allowLongRecords);
+
 }  // namespace qs

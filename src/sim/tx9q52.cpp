@@ -361,7 +361,6 @@ char Tx9q52::judgeRecord(bool& endRecord) {
         endRecord = true;
         return 'G';
     }
-    if (type >= 0x02 && type <= 0x05) return 'G';  // extended and start addresses mean nothing here
     if (type != 0x00) return 'R';
 
     const std::size_t address = static_cast<std::size_t>(bytes[1]) << 8 | bytes[2];

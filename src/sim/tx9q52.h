@@ -43,12 +43,13 @@
 //   is ignored; a new ':' starts the record afresh; bytes outside a record are
 //   ignored). Each record gets exactly one letter, checked in this order:
 //     H  a non-hex character after ':'        L  digit count odd, short, or not 10 + 2n
-//     S  checksum wrong                       R  type other than 00..05
+//     S  checksum wrong                       R  type other than 00 and 01
 //     A  data beyond the memory               P  (L, LE) a bit would go from 0 to 1
 //     V  (V, VX, VE) memory differs           G  accepted
-//   F is never produced by the model itself (fault plan only). Types 02..05
-//   are accepted and ignored. The end record (type 01) is answered "G", then
-//   "\r\n>", and leaves the mode. The byte 0x03 leaves the mode (or drops a
+//   F is never produced by the model itself (fault plan only). Address and
+//   start records (types 02..05) get R like every other type, as on the real
+//   loader. The end record (type 01) is answered "G", then "\r\n>", and
+//   leaves the mode. The byte 0x03 leaves the mode (or drops a
 //   half-typed command line) and answers "\r\n>".
 //   L programs flash as flash works: a record that needs a 0 to become 1 is
 //   refused with P and nothing of it is written. LB ("load blind") skips that

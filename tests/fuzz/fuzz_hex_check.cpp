@@ -3,7 +3,9 @@
 // held against a plain step-by-step model of the same rules, and a text it
 // accepts must come out stable: every record in the normalised text is
 // correct and at most 32 bytes long, so it checks again as valid and
-// unchanged with neither repair nor long records.
+// unchanged with neither repair nor long records. The file check is held
+// against the models of the line-end pass and the checker one after the
+// other, and the choice of records for the chip against its own model.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <string_view>
 
 #include "hexload/hex_check.h"
+#include "hexload/hex_line_ends.h"
+#include "hexload/hex_records.h"
 
 namespace {
 
@@ -106,6 +110,62 @@ int modelCheck(std::string& text, bool fix, bool allowLong) {
     return repaired ? 1 : 0;
 }
 
+// The line-end rule character by character: a CR before every LF that
+// lacks one, then the tail of CR, LF, blank, tab and 0x1A.
+bool modelLineEnds(std::string& text) {
+    std::string out;
+    bool changed = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += '\r';
+            changed = true;
+        }
+        out += text[i];
+    }
+    std::size_t start = out.size();
+    while (start > 0 && std::strchr("\r\n \t\x1A", out[start - 1]) != nullptr && out[start - 1] != '\0') --start;
+    const std::size_t run = out.size() - start;
+    if (run > 0 && start == 0) {
+        out.clear();
+        changed = true;
+    } else if (run > 0 && !(out[start] == '\r' && run <= 2)) {
+        out.resize(start);
+        out += "\r\n";
+        changed = true;
+    }
+    text = out;
+    return changed;
+}
+
+// Records for a chip with 16-bit addresses, one at a time, on a text the
+// checker accepted. Returns the first address at 64 KiB or above, or -1.
+long long modelDropNoData(std::string& text) {
+    std::string out;
+    long long base = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const int n = modelParse(text, pos + 1, 2);
+        const int type = modelParse(text, pos + 7, 2);
+        const long long offset = modelParse(text, pos + 3, 4);
+        const std::size_t end = pos + 13 + 2 * static_cast<std::size_t>(n);
+        bool keep = type != 3 && type != 5;
+        if ((type == 2 || type == 4) && n == 2) {
+            const long long upper = modelParse(text, pos + 9, 4);
+            base = type == 2 ? upper * 16 : upper * 65536;
+            keep = upper != 0;
+        }
+        if (type == 0) {
+            for (int i = 0; i < n; ++i) {
+                const long long address = base + (offset + i) % 65536;
+                if (base != 0 && address >= 65536) return address;
+            }
+        }
+        if (keep) out.append(text, pos, end - pos);  // clipped at the end of the text
+        pos = end;
+    }
+    text = out;
+    return -1;
+}
+
 void require(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "fuzz_hex_check: %s\n", what);
@@ -139,6 +199,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(qs::CheckHexRecords(again, false, false) == qs::HexCheckResult::Valid,
                 "normalised text does not check again");
         require(again == text, "normalised text changed on a second check");
+    }
+
+    // The line-end pass, and the file check as that pass and the checker.
+    std::string lineEnds = input;
+    std::string modelLines = input;
+    require(qs::normaliseLineEnds(lineEnds) == modelLineEnds(modelLines), "line-end change differs from the model");
+    require(lineEnds == modelLines, "line-end text differs from the model");
+    if (result < 2) require(lineEnds == input, "the line-end pass changed a text that checks");
+    std::string fileText = input;
+    const int fileResult = static_cast<int>(qs::CheckHexFile(fileText, fix, allowLong));
+    const int modelFileResult = modelCheck(modelLines, fix, allowLong);
+    require(fileResult == modelFileResult, "file check differs from line-end pass and check");
+    require(fileText == modelLines, "file check text differs from line-end pass and check");
+
+    // The records for the chip, on a text that passed.
+    if (fileResult < 2) {
+        std::string chipText = fileText;
+        const qs::ChipRecords records = qs::dropNoDataRecords(chipText);
+        std::string modelChip = fileText;
+        const long long beyond = modelDropNoData(modelChip);
+        require(records.fits == (beyond < 0), "fit differs from the model");
+        if (records.fits) {
+            require(chipText == modelChip, "records for the chip differ from the model");
+            std::string again = chipText;
+            require(qs::CheckHexRecords(again, false, false) == qs::HexCheckResult::Valid,
+                    "records for the chip do not check again");
+        } else {
+            require(records.firstAddressBeyond == static_cast<std::uint32_t>(beyond),
+                    "first address beyond differs from the model");
+            require(chipText == fileText, "a text that does not fit was changed");
+        }
     }
 
     // The helpers on the same bytes: the parse at a few offsets (some past

@@ -151,8 +151,13 @@ TEST(SimChip, RecordAnswers) {
         {"L", ":0000\r\n", 'L'},
         {"L", badSum, 'S'},
         {"L", hexRecord(0x20, 0x06, {0xAA}), 'R'},
-        {"L", hexRecord(0x0000, 0x04, {0x00, 0x00}), 'G'},
-        {"L", hexRecord(0x0000, 0x02, {0x00, 0x00}), 'G'},
+        // Address and start records: refused in every mode, as on the chip.
+        {"L", hexRecord(0x0000, 0x04, {0x00, 0x00}), 'R'},
+        {"L", hexRecord(0x0000, 0x02, {0x00, 0x00}), 'R'},
+        {"LB", hexRecord(0x0000, 0x03, {0x00, 0x00, 0x00, 0x00}), 'R'},
+        {"LX", hexRecord(0x0000, 0x05, {0x00, 0x00, 0x00, 0x00}), 'R'},
+        {"V", hexRecord(0x0000, 0x04, {0x00, 0x00}), 'R'},
+        {"VE", hexRecord(0x0000, 0x02, {0x00, 0x00}), 'R'},
         {"L", dataRecord(0x3FFF, {0x00, 0x00}), 'A'},
         {"L", dataRecord(0x3FFF, {0x00}), 'G'},
         {"L", dataRecord(0x10, {0x0F, 0x0F}), 'G'},  // same bits again: flash allows it
