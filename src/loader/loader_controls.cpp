@@ -17,28 +17,30 @@ LoaderControls::LoaderControls(MainControls& ui, AppState& state, SerialLink& li
                                CommandChannel& channel)
     : ui_(ui), state_(state), link_(link), terminal_(terminal), channel_(channel) {}
 
-void LoaderControls::LoaderButtonClick() {
-    if (state_.DtrIsSet) {
-        link_.ClearDtr();
+bool LoaderControls::enterLoader(bool resetFirst) {
+    if (resetFirst) {
+        if (state_.DtrIsSet) {
+            link_.ClearDtr();
+            std::this_thread::sleep_for(kDtrPause);
+        }
+        link_.SetDtr();
         std::this_thread::sleep_for(kDtrPause);
     }
-    link_.SetDtr();
-    std::this_thread::sleep_for(kDtrPause);
-
     // The chip may still be booting when the first CR LF arrives; one more
     // try covers that.
-    bool prompt = channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout);
-    if (!prompt) prompt = channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout);
+    return channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout) ||
+           channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout);
+}
 
-    if (prompt) {
+bool LoaderControls::LoaderButtonClick() {
+    if (enterLoader(true)) {
         // The flag is clear now, so the router shows the answer.
         terminal_.ReceiveRouter(channel_.TakeResponse());
         if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
-        return;
+        return true;
     }
-    terminal_.AddTerminalLine("No response on reset from the Q52");
-    terminal_.AddTerminalLine("Make sure the serial cable is connected, that you are using");
-    terminal_.AddTerminalLine("the right port, and have the correct voltage applied.");
+    for (std::string_view line : kNoResponseLines) terminal_.AddTerminalLine(std::string(line));
+    return false;
 }
 
 void LoaderControls::Label_DTRSETClick() {

@@ -14,7 +14,9 @@
 //   Run      clear         set, 200 ms, clear                            clear
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
@@ -34,11 +36,23 @@ public:
     LoaderControls(const LoaderControls&) = delete;
     LoaderControls& operator=(const LoaderControls&) = delete;
 
+    // The three terminal lines when the loader does not answer.
+    static constexpr std::array<std::string_view, 3> kNoResponseLines{
+        "No response on reset from the Q52", "Make sure the serial cable is connected, that you are using",
+        "the right port, and have the correct voltage applied."};
+
     // Resets the chip into its loader and sends CR LF (a second time when the
     // first brings no prompt). On a prompt the loader's answer is shown in
     // the terminal as if just received and Memo1 gets the focus; without one
     // the terminal gets three help lines. DTR is left set either way.
-    void LoaderButtonClick();
+    // Returns whether the prompt came.
+    bool LoaderButtonClick();
+
+    // The button's steps without showing anything: the DTR reset (only when
+    // `resetFirst`: a line without DTR gains nothing from its pauses), then
+    // CR LF up to twice. Returns whether the prompt came; the loader's answer
+    // stays in the ResponseBuffer.
+    bool enterLoader(bool resetFirst);
     void Label_DTRSETClick();
     void Label_DTRCLRClick();
     void RunButtonClick();

@@ -47,12 +47,12 @@ void RegisterPanel::reportUnparsable(const std::string& answer, int n) {
     updatingRegisters_ = false;
 }
 
-void RegisterPanel::UpdateRegistersButtonClick() {
+bool RegisterPanel::UpdateRegistersButtonClick() {
     updatingRegisters_ = true;
     if (!channel_.SendCommandAndWait(kReadRegisters, CommandChannel::kCommandTimeout)) {
         shell_.messageBox(BoxKind::Warning, kReadTimedOut);
         updatingRegisters_ = false;
-        return;
+        return false;
     }
     const int n = channel_.ResponseLength();
     const std::string answer = channel_.TakeResponse();
@@ -70,23 +70,26 @@ void RegisterPanel::UpdateRegistersButtonClick() {
             focusTerminal();
             updatingRegisters_ = false;
         }
-        return;
+        return false;
     }
 
     auto edits = ui_.registerEdits();
+    std::size_t read = 0;
     for (std::size_t i = 0; i < kRegisterCount && p + kValueLength < end; ++i) {
         p = a.find(':', p);
         if (p == std::string_view::npos) {
             reportUnparsable(answer, n);
-            return;
+            return false;
         }
         ++p;
         std::string_view value = a.substr(p, kValueLength);
         value = value.substr(0, value.find('\0'));
         edits[i]->setText(std::string(value));
+        ++read;
     }
     focusTerminal();
     updatingRegisters_ = false;
+    return read == kRegisterCount;
 }
 
 std::string RegisterPanel::writeCommand(std::string_view name, std::string_view value) {
@@ -102,7 +105,8 @@ std::string RegisterPanel::writeCommand(std::string_view name, std::string_view 
     return command;
 }
 
-void RegisterPanel::WriteRegistersButtonClick() {
+bool RegisterPanel::WriteRegistersButtonClick() {
+    bool answered = true;
     auto labels = ui_.registerLabels();
     auto edits = ui_.registerEdits();
     for (std::size_t i = 0; i < kRegisterCount; ++i) {
@@ -117,10 +121,12 @@ void RegisterPanel::WriteRegistersButtonClick() {
         if (!channel_.SendCommandAndWait(command, CommandChannel::kCommandTimeout)) {
             terminal_.AddTerminalLine(kCommandFailed);
             terminal_.AddTerminalLine(command);
+            answered = false;
         }
     }
-    UpdateRegistersButtonClick();
+    answered = UpdateRegistersButtonClick() && answered;
     ui_.WriteRegistersButton.setEnabled(false);
+    return answered;
 }
 
 void RegisterPanel::WriteOrUpdateRegisters() {

@@ -45,14 +45,15 @@ public:
     // An answer it cannot read (no "LB:", or fewer colons than values before
     // it ends): error box and the answer dumped to the terminal; edits filled
     // before that keep their new texts. Modified flags, WRITE and the label
-    // colours are left as they are.
-    void UpdateRegistersButtonClick();
+    // colours are left as they are. Returns whether all ten values were read.
+    bool UpdateRegistersButtonClick();
 
     // WRITE: for each modified register in order, clears its flag, turns its
     // label black and, when its value is valid, sends "W <name> <value>"; a
     // command without prompt is reported in the terminal and the next one goes
-    // on. Then UPDATE, and WRITE is disabled.
-    void WriteRegistersButtonClick();
+    // on. Then UPDATE, and WRITE is disabled. Returns whether every command
+    // and the UPDATE got their prompt and answer.
+    bool WriteRegistersButtonClick();
 
     // The ten label clicks: WRITE when it is enabled, else UPDATE when that is
     // enabled, else nothing.

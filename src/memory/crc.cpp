@@ -61,18 +61,26 @@ bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used) {
     return prompt;
 }
 
-void Crc::CRCButtonClick() {
+std::optional<std::string> Crc::valueOf(std::string_view reply) {
+    const std::size_t eq = reply.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    if (eq + 2 >= reply.size()) return std::string();
+    const std::string_view rest = reply.substr(eq + 2);
+    return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\n>\0", 4))));
+}
+
+CrcResult Crc::CRCButtonClick() {
     if (!state_.RangeValid) {
         terminal_.AddTerminalLine("The range entered is not valid, cannot perform CRC");
         focusTerminal();
-        return;
+        return {};
     }
     // The memory type label re-enables CRC during a dump, whose reply the
     // command would take.
-    if (busy_.refuseWhileUnderWay(terminal_, "CRC")) return;
+    if (busy_.refuseWhileUnderWay(terminal_, "CRC")) return {};
     const char* prefix = state_.memoryType == MemoryType::Flash ? "C " : "CX ";
     RangeTexts range;
-    if (!SendRangeCommand(prefix, &range)) return;
+    if (!SendRangeCommand(prefix, &range)) return {CrcResult::Status::NoResponse, {}};
 
     // Length first, as the loader's reply may still be trickling in; only
     // what was counted is judged and shown.
@@ -82,10 +90,11 @@ void Crc::CRCButtonClick() {
 
     if (auto result = resultText(reply, range)) {
         terminal_.ReceiveRouter(*result);
-    } else {
-        terminal_.AddTerminalLine("Could not get CRC, response from Q52:\r\n");
-        terminal_.ReceiveRouter(reply);
+        return {CrcResult::Status::Value, valueOf(reply).value_or("")};
     }
+    terminal_.AddTerminalLine("Could not get CRC, response from Q52:\r\n");
+    terminal_.ReceiveRouter(reply);
+    return {CrcResult::Status::NoValue, {}};
 }
 
 }  // namespace qs

@@ -20,6 +20,18 @@
 
 namespace qs {
 
+// How a CRC request ended, and the value the loader gave.
+struct CrcResult {
+    enum class Status {
+        NotRun,      // range invalid or another operation under way: nothing sent
+        NoResponse,  // no prompt
+        NoValue,     // the reply holds no "="
+        Value,       // `value` holds the loader's CRC
+    };
+    Status status = Status::NotRun;
+    std::string value;  // the reply from two characters after "=" to its line end
+};
+
 class Crc {
 public:
     static constexpr std::chrono::milliseconds kRangeCommandTimeout = CommandChannel::kCommandTimeout;
@@ -61,7 +73,11 @@ public:
     // the result line, or, when it holds no "=", as the line "Could not get
     // CRC, response from Q52:\r\n" followed by the raw reply. While
     // another operation is under way it is refused and nothing is sent.
-    void CRCButtonClick();
+    CrcResult CRCButtonClick();
+
+    // The CRC a reply gives: from two characters after its first "=" up to
+    // the next CR, LF, ">" or zero byte. Nothing when it holds no "=".
+    static std::optional<std::string> valueOf(std::string_view reply);
 
 private:
     // Runs fn on the main thread: at once when already there, else handed

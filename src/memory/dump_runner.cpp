@@ -138,8 +138,9 @@ void DumpRunner::CancelDump() {
 }
 
 void DumpRunner::Execute() {
-    run();
+    const DumpOutcome outcome = run();
     finish();
+    outcome_ = outcome;
 }
 
 void DumpRunner::finish() {
@@ -149,27 +150,27 @@ void DumpRunner::finish() {
     });
 }
 
-void DumpRunner::run() {
+DumpOutcome DumpRunner::run() {
     Terminal& terminal = context_.terminal;
     onMain([this] { context_.busy.EnterBusyMode(); });
     terminal.AddTerminalLine("");
 
-    if (!context_.crc.SendRangeCommand(request_.commandPrefix)) return;
+    if (!context_.crc.SendRangeCommand(request_.commandPrefix)) return DumpOutcome::NoResponse;
     // Length first: only what was counted is used, as more may follow.
     const int n = context_.channel.ResponseLength();
     std::string reply = context_.channel.TakeResponse();
     reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
-    if (!DumpProceed) return;
+    if (!DumpProceed) return DumpOutcome::Cancelled;
 
     const std::size_t colon = reply.find(':');
     if (colon == std::string::npos) {
         terminal.AddTerminalLine("Could not find start of data dump");
-        return;
+        return DumpOutcome::NoData;
     }
     if (colon > 0 && reply[colon - 1] == 'E') {
         terminal.AddTerminalLine("An error occurred, dumping all data:");
         terminal.ReceiveRouter(reply);
-        return;
+        return DumpOutcome::LoaderError;
     }
     std::string text = extractDumpText(reply);
     reply = {};
@@ -181,18 +182,20 @@ void DumpRunner::run() {
     if (toFile) {
         std::optional<std::string> chosen;
         onMain([&] { chosen = context_.shell.chooseFile(request_.startDirectory); });
-        if (!chosen) return;
+        if (!chosen) return DumpOutcome::NoFile;
         file.emplace(*chosen);
         if (!file->isOpen()) {
             terminal.AddTerminalLine("Failed to create file for writing.");
-            return;
+            return DumpOutcome::CreateFailed;
         }
         std::error_code ignored;
         fullPath = std::filesystem::absolute(*chosen, ignored).string();
         if (fullPath.empty()) fullPath = *chosen;
     }
 
+    DumpOutcome outcome = DumpOutcome::Done;
     if (auto message = dumpCheckMessage(CheckHexRecords(text, false, false))) {
+        outcome = DumpOutcome::BadRecords;
         onMain([&] { context_.shell.messageBox(BoxKind::Error, std::string(*message)); });
         // The file stays as created, empty; nothing is written or shown.
         file.reset();
@@ -202,7 +205,7 @@ void DumpRunner::run() {
     }
 
     if (formatted) {
-        if (!display(text, toFile ? &*file : nullptr)) return;
+        if (!display(text, toFile ? &*file : nullptr)) return DumpOutcome::WriteFailed;
         if (toFile) {
             terminal.AddTerminalLine("Wrote results to file " + fullPath);
             file->close();
@@ -212,13 +215,14 @@ void DumpRunner::run() {
         file->close();
         if (!written) {
             terminal.AddTerminalLine("Failed to write to file.");
-            return;
+            return DumpOutcome::WriteFailed;
         }
         terminal.AddTerminalLine("Wrote results to file " + fullPath);
     } else if (DumpProceed) {
         terminal.ReceiveRouter(text);
     }
     terminal.AddTerminalLine("> ");
+    return outcome;
 }
 
 bool DumpRunner::display(std::string_view text, OutputFile* file) {

@@ -56,6 +56,21 @@ std::string extractDumpText(std::string_view reply);
 // and for Repaired, which a check without repair never gives.
 std::optional<std::string_view> dumpCheckMessage(HexCheckResult result);
 
+// How a Dump or Display ended, as a value (the window shows it as terminal
+// lines and boxes).
+enum class DumpOutcome {
+    Running,       // not ended yet
+    NoResponse,    // no prompt after the range command
+    Cancelled,     // CancelDump before the reply was taken
+    NoData,        // "Could not find start of data dump"
+    LoaderError,   // "E" before the first ":": the loader refused the range
+    NoFile,        // the file dialog was cancelled
+    CreateFailed,  // "Failed to create file for writing."
+    BadRecords,    // the reply failed the record check (error box)
+    WriteFailed,   // "Failed to write to file."
+    Done,          // shown, or written to the file
+};
+
 // What a dump worker uses of the main window. Every member outlives it.
 struct DumpContext {
     MainControls& ui;
@@ -107,6 +122,8 @@ public:
     void CancelDump();
 
     bool proceeding() const { return DumpProceed.load(); }
+    // How the run ended; Running until then.
+    DumpOutcome outcome() const { return outcome_.load(); }
     const DumpRequest& request() const { return request_; }
 
 protected:
@@ -115,8 +132,8 @@ protected:
 private:
     class OutputFile;
 
-    // Steps 1 to 13 but "finish"; returns on every way out.
-    void run();
+    // Steps 1 to 13 but "finish"; returns how the run ended.
+    DumpOutcome run();
     // The listing, to the file or the terminal. False when a write failed.
     bool display(std::string_view text, OutputFile* file);
     void finish();
@@ -125,6 +142,7 @@ private:
     DumpContext context_;
     DumpRequest request_;
     std::atomic<bool> DumpProceed{true};
+    std::atomic<DumpOutcome> outcome_{DumpOutcome::Running};
 };
 
 }  // namespace qs

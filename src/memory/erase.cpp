@@ -8,23 +8,26 @@ namespace qs {
 Erase::Erase(MainControls& ui, Terminal& terminal, CommandChannel& channel, BusyState& busy)
     : ui_(ui), terminal_(terminal), channel_(channel), busy_(busy) {}
 
-void Erase::EraseButtonClick() {
+EraseOutcome Erase::EraseButtonClick() {
     // Whatever came before belongs to no command: the length judged below
     // must be this command's alone.
     terminal_.ResetReceiveBuffers();
     busy_.EnterBusyMode();
 
+    EraseOutcome outcome = EraseOutcome::LongReply;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // A long reply means the loader had more to say than its answer
         // (it was not at its prompt yet); drop it before trying again.
         if (attempt > 1) terminal_.ResetReceiveBuffers();
         if (!channel_.SendCommandAndWait(kEraseCommand, kEraseTimeout)) {
             terminal_.AddTerminalLine("Did not receive response from Q52");
+            outcome = EraseOutcome::NoResponse;
             break;
         }
         if (channel_.ResponseLength() <= kLongestPlainReply) {
             terminal_.AddTerminalLine("Successfully Erased the Q52");
             terminal_.AddTerminalLine("> ");
+            outcome = EraseOutcome::Erased;
             break;
         }
         if (attempt == kAttempts) {
@@ -39,6 +42,7 @@ void Erase::EraseButtonClick() {
     busy_.LeaveBusyMode();
     terminal_.ResetReceiveBuffers();
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+    return outcome;
 }
 
 }  // namespace qs

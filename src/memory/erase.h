@@ -13,6 +13,9 @@
 
 namespace qs {
 
+// How an erase ended, as a value (the window shows it as terminal lines).
+enum class EraseOutcome { Erased, NoResponse, LongReply };
+
 class Erase {
 public:
     static constexpr std::string_view kEraseCommand = "K\r\n";
@@ -32,7 +35,7 @@ public:
     //                                       received text
     // Afterwards the receive buffers are empty, capture is disarmed and the
     // controls are as before; the terminal gets the focus.
-    void EraseButtonClick();
+    EraseOutcome EraseButtonClick();
     void Clearflash1Click() { EraseButtonClick(); }
 
 private:

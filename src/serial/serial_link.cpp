@@ -84,7 +84,10 @@ std::int32_t SerialLink::ChangeBaudRate(std::int32_t rate) {
 
 bool SerialLink::SetDtrLine(bool on) {
     auto device = port();
-    return device && device->setDtr(on);
+    if (!device) return false;
+    const bool reached = device->setDtr(on);
+    dtrLineWorks_ = reached;
+    return reached;
 }
 
 void SerialLink::SetDtr() {

@@ -47,6 +47,10 @@ public:
     // Called on the main thread when a receive thread could not open its
     // device, after its error box was closed (the window's close path).
     std::function<void()> onOpenFailed;
+    // Called on the main thread once a receive thread has opened its device
+    // and applied the line settings, before it reads (the command line waits
+    // for it). Set before startReceiving.
+    std::function<void()> onOpened;
 
     // Transmit primitives: one synchronous write each; failure with no port.
     bool SendByte(std::uint8_t value);
@@ -60,6 +64,9 @@ public:
     std::int32_t ChangeBaudRate(std::int32_t rate);
 
     bool SetDtrLine(bool on);
+    // Whether the last DTR call reached a line: false for a pseudo-terminal,
+    // which has none, and before the port has opened.
+    bool dtrLineWorks() const { return dtrLineWorks_.load(); }
     // Drive DTR and show it on the indicator (any thread: the line and
     // DtrIsSet change at once, the indicator on the main thread).
     void SetDtr();
@@ -83,6 +90,7 @@ private:
 
     std::mutex portMutex_;
     std::shared_ptr<SerialDevice> port_;  // PortHandle
+    std::atomic<bool> dtrLineWorks_{false};
     std::mutex runnersMutex_;
     std::vector<std::shared_ptr<SerialRunner>> runners_;
 };

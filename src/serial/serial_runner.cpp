@@ -60,6 +60,8 @@ void SerialRunner::Execute() {
         return;
     }
 
+    // The link outlives this thread's hand-overs; the runner may not.
+    if (link_.onOpened) link_.main_.postToMain([&link = link_] { link.onOpened(); });
     readLoop(device);
     link_.clearPortIf(device.get());
 }

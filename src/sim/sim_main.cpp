@@ -5,8 +5,10 @@
 // A pty has no DTR line; instead every new open of the port resets the chip,
 // as a board whose adapter pulses DTR on open would: the client gets the
 // banner and the prompt each time it opens. SIGUSR1 resets it while open.
-// A pty has no baud rate either: the chip's output is paced at --baud
-// (default 115200, 10 bits a byte). Ends on SIGINT or SIGTERM.
+// A pty has no baud rate either: the line is modelled at --baud (default
+// 115200, 10 bits a byte) both ways: the chip's output is paced, and each
+// byte the client writes reaches the chip one character time after the one
+// before it, as on a wire. Ends on SIGINT or SIGTERM.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/build_info.h"
 #include "sim/tx9q52.h"
@@ -41,6 +45,7 @@ constexpr long kDefaultBaud = 115200;
 
 constexpr const char* kUsage =
     "usage: tx9q52-sim [--log] [--silent] [--trickle-ms N] [--baud N]\n"
+    "                  [--refuse RECORD:LETTER[:TIMES]]... [--drop RECORD[:TIMES]]...\n"
     "       tx9q52-sim --version\n"
     "  Serves the simulated TX9Q52 on a pseudo-terminal and prints the port\n"
     "  name to use on the first line. Each open of the port resets the chip\n"
@@ -49,14 +54,18 @@ constexpr const char* kUsage =
     "  --log           log received bytes, opens, closes and resets to stderr\n"
     "  --silent        no chip on the line: nothing is ever answered\n"
     "  --trickle-ms N  at least N ms between the chip's output bytes\n"
-    "  --baud N        pace the chip's output at N baud, 10 bits a byte\n"
-    "                  (default 115200; 0: as fast as the pty takes it)\n";
+    "  --baud N        model a line of N baud, 10 bits a byte, both ways\n"
+    "                  (default 115200; 0: as fast as the pty takes it)\n"
+    "  --refuse R:L[:T]  answer record R (counted from 0 by accepted records)\n"
+    "                  with the letter L instead of judging it, T times (1)\n"
+    "  --drop R[:T]    leave record R unanswered, T times (1)\n";
 
 struct Options {
     bool log = false;
     bool silent = false;
     long trickleMs = 0;
     long baud = kDefaultBaud;
+    std::vector<qs::sim::RecordFault> recordFaults;
 };
 
 std::optional<long> parseCount(const char* text) {
@@ -65,6 +74,29 @@ std::optional<long> parseCount(const char* text) {
     long v = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || v < 0) return std::nullopt;
     return v;
+}
+
+// "R:L[:T]" (--refuse) or "R[:T]" (--drop).
+std::optional<qs::sim::RecordFault> parseRecordFault(std::string_view text, bool refuse) {
+    auto field = [&text]() -> std::string {
+        const std::size_t colon = text.find(':');
+        std::string part(text.substr(0, colon));
+        text = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+        return part;
+    };
+    auto record = parseCount(field().c_str());
+    if (!record) return std::nullopt;
+    std::string letter = refuse ? field() : std::string();
+    if (refuse && letter.size() != 1) return std::nullopt;
+    long times = 1;
+    if (!text.empty()) {
+        auto t = parseCount(std::string(text).c_str());
+        if (!t || *t < 1) return std::nullopt;
+        times = *t;
+    }
+    const auto at = static_cast<std::size_t>(*record);
+    return refuse ? qs::sim::FaultPlan::refuse(at, letter[0], static_cast<int>(times))
+                  : qs::sim::FaultPlan::drop(at, static_cast<int>(times));
 }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -79,6 +111,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             auto v = parseCount(argv[++i]);
             if (!v) return std::nullopt;
             (a == "--baud" ? o.baud : o.trickleMs) = *v;
+        } else if ((a == "--refuse" || a == "--drop") && i + 1 < argc) {
+            auto fault = parseRecordFault(argv[++i], a == "--refuse");
+            if (!fault) return std::nullopt;
+            o.recordFaults.push_back(*fault);
         } else {
             return std::nullopt;
         }
@@ -120,9 +156,12 @@ public:
         qs::sim::FaultPlan plan;
         plan.silent = options.silent;
         plan.trickle = std::chrono::milliseconds(options.trickleMs);
+        plan.records = options.recordFaults;
         chip_.setFaults(plan);
-        if (options.baud > 0)
-            chip_.setCharTime(std::chrono::nanoseconds(1'000'000'000LL * kBitsPerCharacter / options.baud));
+        if (options.baud > 0) {
+            charTime_ = std::chrono::nanoseconds(1'000'000'000LL * kBitsPerCharacter / options.baud);
+            chip_.setCharTime(charTime_);
+        }
     }
 
     // Runs until a signal comes; returns the exit status.
@@ -202,7 +241,17 @@ private:
         std::uint8_t buf[kIoChunk];
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) return;  // EIO comes with the hang-up, handled by the caller
-        chip_.hostBytes(buf, static_cast<std::size_t>(n), Clock::now());
+        const auto now = Clock::now();
+        if (charTime_.count() == 0) {
+            chip_.hostBytes(buf, static_cast<std::size_t>(n), now);
+        } else {
+            // The pty hands over at once what a wire would deliver one
+            // character time apart.
+            for (ssize_t i = 0; i < n; ++i) {
+                inputArrives_ = std::max(inputArrives_, now) + charTime_;
+                chip_.hostBytes(&buf[i], 1, inputArrives_);
+            }
+        }
         if (options_.log)
             std::fprintf(stderr, "tx9q52-sim: received %s\n", escaped(buf, static_cast<std::size_t>(n)).c_str());
     }
@@ -234,6 +283,8 @@ private:
     int signals_;
     Options options_;
     qs::sim::Tx9q52 chip_;
+    std::chrono::nanoseconds charTime_{0};
+    Clock::time_point inputArrives_{};  // when the last byte written reaches the chip
     bool attached_ = false;
     std::string pending_;  // chip output the pty has not taken yet
 };

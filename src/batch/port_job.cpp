@@ -1,0 +1,425 @@
+#include "batch/port_job.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/form1.h"
+#include "batch/result_shell.h"
+#include "hexload/hex_file.h"
+#include "memory/dump_runner.h"
+#include "platform/main_thread.h"
+#include "platform/port_holder.h"
+#include "platform/serial_device.h"
+#include "platform/whole_file.h"
+
+namespace qs {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A receive thread that opened its device but could not set the line up
+// reports it only in the terminal: give up on it after this long.
+constexpr std::chrono::seconds kOpenTimeout{5};
+constexpr const char* kSimPort = "SIM";
+
+// A file of our own in the temporary folder, removed with the object.
+class TemporaryFile {
+public:
+    TemporaryFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillstar-cli-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::close(fd);
+            path_ = pattern;
+        }
+    }
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string joined(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        if (!text.empty()) text += "\r\n";
+        text += line;
+    }
+    return text;
+}
+
+class PortJob final : public FileLoadListener {
+public:
+    PortJob(const JobRequest& request, const JobHooks& hooks)
+        : request_(request), hooks_(hooks), form_(main_, shell_, {}, PreferencesFile::Untouched) {
+        form_.hexLoad.setListener(this);
+    }
+
+    JobResult run() {
+        const auto start = Clock::now();
+        result_.verdict = runSteps();
+        takeBoxes();
+        report(JobProgress::Phase::Ended);
+        result_.elapsed = Clock::now() - start;
+        return std::move(result_);
+    }
+
+    void loadProgress(const LoadProgress& progress) override { report(phase_.load(), progress); }
+
+private:
+    JobVerdict runSteps() {
+        if (request_.command == JobCommand::Load || request_.command == JobCommand::Verify) {
+            // Checked before the port is touched, so a bad file sends nothing.
+            const CheckedHexFile file = readCheckedHexFile(request_.file, request_.fixChecksums);
+            switch (file.status) {
+                case CheckedHexFile::Status::NotOpened:
+                    return failure(JobVerdict::FileUnreadable, "Could not open the hex file for reading!");
+                case CheckedHexFile::Status::Short:
+                    return failure(JobVerdict::FileUnreadable, "Could not read the entire file!");
+                case CheckedHexFile::Status::Invalid:
+                    return failure(JobVerdict::InvalidFile, file.message);
+                case CheckedHexFile::Status::Ready:
+                    break;
+            }
+        }
+        setOptions();
+        if (const JobVerdict opened = openPort(); opened != JobVerdict::Success) return opened;
+        if (cancelled()) return JobVerdict::Cancelled;
+        if (!enterLoader()) return cancelled() ? JobVerdict::Cancelled : JobVerdict::NoAnswer;
+        if (cancelled()) return JobVerdict::Cancelled;
+        return runCommand();
+    }
+
+    JobVerdict runCommand() {
+        switch (request_.command) {
+            case JobCommand::Reset:
+                return JobVerdict::Success;
+            case JobCommand::Erase:
+                return erase();
+            case JobCommand::Load: {
+                if (request_.eraseFirst) {
+                    const JobVerdict erased = erase();
+                    if (erased != JobVerdict::Success) return erased;
+                    if (cancelled()) return JobVerdict::Cancelled;
+                }
+                const JobVerdict loaded = transferFile(false);
+                if (loaded != JobVerdict::Success || !request_.verifyAfter) return loaded;
+                if (cancelled()) return JobVerdict::Cancelled;
+                return transferFile(true);
+            }
+            case JobCommand::Verify:
+                if (request_.eraseFirst) {
+                    const JobVerdict erased = erase();
+                    if (erased != JobVerdict::Success) return erased;
+                }
+                return transferFile(true);
+            case JobCommand::Crc:
+                return crc();
+            case JobCommand::Dump:
+                return dump(false);
+            case JobCommand::Display:
+                return dump(true);
+            case JobCommand::ReadRegisters:
+                return readRegisters();
+            case JobCommand::WriteRegisters:
+                return writeRegisters();
+        }
+        return JobVerdict::NotAvailable;
+    }
+
+    // The Options menu and the range fields, as an operator would set them.
+    void setOptions() {
+        switch (request_.memory) {
+            case MemoryType::Flash:
+                form_.range.Flash1Click();
+                break;
+            case MemoryType::External:
+                form_.range.External1Click();
+                break;
+            case MemoryType::Encryption:
+                form_.range.Encryption1Click();
+                break;
+        }
+        if (request_.loadBlind != form_.state.LoadBlind) form_.hexLoad.LoadblindLBonFlashLoads1Click();
+        if (request_.fixChecksums != form_.state.FixChecksumsOnLoad) form_.range.Fixbadchecksumsonload1Click();
+        if (!request_.begin.empty() || !request_.end.empty()) {
+            form_.Range_Begin.setText(request_.begin);
+            form_.Range_End.setText(request_.end);
+        }
+    }
+
+    JobVerdict openPort() {
+        report(JobProgress::Phase::Opening);
+        auto& dialog = form_.PortSelectionDialog;
+        dialog.PortSelectionBox.addItem(request_.port);
+        dialog.PortSelectionBox.setItemIndex(static_cast<int>(dialog.PortSelectionBox.items().size()) - 1);
+        const auto& rates = dialog.BaudSelectionBox.items();
+        bool rateListed = false;
+        for (std::size_t i = 0; i < rates.size(); ++i) {
+            if (rates[i] != request_.baudText) continue;
+            dialog.BaudSelectionBox.setItemIndex(static_cast<int>(i));
+            rateListed = true;
+        }
+        if (!rateListed)
+            return failure(JobVerdict::NotAvailable, "No such baud rate in the list: " + request_.baudText);
+
+        bool opened = false;
+        bool failed = false;
+        form_.serial.onOpened = [&] { opened = true; };
+        auto closePath = form_.serial.onOpenFailed;
+        form_.serial.onOpenFailed = [&, closePath] {
+            failed = true;
+            if (closePath) closePath();
+        };
+        form_.OpenPortButton.onClick();
+        const auto deadline = Clock::now() + kOpenTimeout;
+        main_.waitWhileServing([&] { return opened || failed || cancelled() || Clock::now() >= deadline; },
+                               kCancelPoll);
+        form_.serial.onOpened = nullptr;
+        form_.serial.onOpenFailed = closePath;
+        if (opened) return JobVerdict::Success;
+        if (failed) return failure(JobVerdict::PortUnavailable, whoHoldsThePort());
+        if (cancelled()) return JobVerdict::Cancelled;
+        return failure(JobVerdict::PortUnavailable, "The port opened but its line could not be set up.");
+    }
+
+    std::string whoHoldsThePort() const {
+        if (request_.port == kSimPort) return "The simulated chip is in use by another port of this process.";
+        const std::string path = devicePathForPort(request_.port);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return "No such device: " + path;
+        const std::vector<PortHolder> holders = portHolders(path);
+        if (holders.empty()) return "Could not open " + path + " (no process seen holding it).";
+        std::string text = path + " is in use by ";
+        for (std::size_t i = 0; i < holders.size(); ++i) text += (i ? ", " : "") + describeHolder(holders[i]);
+        return text;
+    }
+
+    bool enterLoader() {
+        report(JobProgress::Phase::EnteringLoader);
+        // A line without DTR (a pseudo-terminal) gains nothing from the
+        // reset's pauses; the loader answers CR LF all the same.
+        const bool prompt = form_.loader.enterLoader(form_.serial.dtrLineWorks());
+        if (prompt) {
+            dropLatePrompts();
+            return true;
+        }
+        const auto& lines = LoaderControls::kNoResponseLines;
+        result_.messages.push_back(joined({lines[0], lines[1], lines[2]}));
+        return false;
+    }
+
+    // A chip that resets as the port opens sends its banner and prompt while
+    // the CR LF is on its way, so a second prompt may follow the one taken.
+    // Left in the line it would answer the next command in its place: take
+    // prompts until the line has been quiet for one idle step.
+    void dropLatePrompts() {
+        form_.channel.TakeResponse();
+        while (form_.channel.SendCommandAndWait({}, CommandChannel::kWaitStep)) form_.channel.TakeResponse();
+        form_.channel.TakeResponse();
+    }
+
+    JobVerdict erase() {
+        report(JobProgress::Phase::Erasing);
+        switch (form_.erase.EraseButtonClick()) {
+            case EraseOutcome::Erased:
+                return JobVerdict::Success;
+            case EraseOutcome::NoResponse:
+                return failure(JobVerdict::NoAnswer, "Did not receive response from Q52");
+            case EraseOutcome::LongReply:
+                break;
+        }
+        return failure(JobVerdict::Refused, "Loader may not have been brought up, try erasing again.");
+    }
+
+    JobVerdict transferFile(bool verify) {
+        phase_ = verify ? JobProgress::Phase::Verifying : JobProgress::Phase::Loading;
+        report(phase_.load());
+        // The steps run one after the other: nothing else is under way, so
+        // the click starts a new worker.
+        shell_.answerFile(request_.file);
+        if (verify)
+            form_.hexLoad.VerifyButtonClick();
+        else
+            form_.hexLoad.LoadButtonClick();
+        const FileLoader* loader = form_.hexLoad.currentFileLoader();
+        waitForWorker([&] { return form_.hexLoad.running(); });
+        result_.retries += loader->fileRetries();
+        takeBoxes();
+        switch (loader->verdict()) {
+            case LoadVerdict::Done:
+                return JobVerdict::Success;
+            case LoadVerdict::Failed:
+                return failure(JobVerdict::Refused, verify ? "File verify failed." : "File loading failed.");
+            case LoadVerdict::Cancelled:
+                return failure(JobVerdict::Cancelled, "Operation cancelled.");
+            case LoadVerdict::InvalidHex:
+                return JobVerdict::InvalidFile;  // the box said why
+            case LoadVerdict::NotOpened:
+            case LoadVerdict::ShortRead:
+                return JobVerdict::FileUnreadable;
+            case LoadVerdict::NoFile:
+            case LoadVerdict::Running:
+                break;
+        }
+        return JobVerdict::NotAvailable;
+    }
+
+    JobVerdict crc() {
+        report(JobProgress::Phase::Reading);
+        // The window disables CRC for encryption memory.
+        if (!form_.CRCButton.enabled())
+            return failure(JobVerdict::NotAvailable,
+                           "CRC is not available for " + form_.Label_MemoryType.caption() + " memory.");
+        const CrcResult crc = form_.crc.CRCButtonClick();
+        switch (crc.status) {
+            case CrcResult::Status::Value:
+                result_.crc = crc.value;
+                return JobVerdict::Success;
+            case CrcResult::Status::NoResponse:
+                return JobVerdict::NoAnswer;  // the box said so
+            case CrcResult::Status::NoValue:
+                return failure(JobVerdict::Refused, "Could not get CRC, response from Q52 holds no value.");
+            case CrcResult::Status::NotRun:
+                break;
+        }
+        return failure(JobVerdict::NotAvailable, "The range entered is not valid, cannot perform CRC");
+    }
+
+    JobVerdict dump(bool formatted) {
+        report(JobProgress::Phase::Reading);
+        const char* operation = formatted ? "Display" : "Dump";
+        if (!form_.DumpButton.enabled())
+            return failure(JobVerdict::NotAvailable, std::string(operation) + " is not available for " +
+                                                         form_.Label_MemoryType.caption() + " memory.");
+        if (!form_.state.DumpToFile) form_.dump.DumpDisplaytoFile1Click();
+        std::optional<TemporaryFile> temporary;
+        std::string path = request_.outputFile;
+        if (path.empty()) {
+            temporary.emplace();
+            path = temporary->path();
+            if (path.empty()) return failure(JobVerdict::OutputFailed, "Failed to create file for writing.");
+        }
+        if (!form_.state.RangeValid)
+            return failure(JobVerdict::NotAvailable,
+                           "The range entered is not valid, cannot perform " + std::string(operation));
+        shell_.answerFile(path);
+        if (formatted)
+            form_.dump.DisplayButtonClick();
+        else
+            form_.dump.DumpButtonClick();
+        const DumpRunner* runner = form_.dump.current();
+        waitForWorker([&] { return form_.dump.running(); });
+        takeBoxes();
+        switch (runner->outcome()) {
+            case DumpOutcome::Done:
+                if (temporary) result_.output = readWholeFile(path).bytes;
+                return JobVerdict::Success;
+            case DumpOutcome::NoResponse:
+                return JobVerdict::NoAnswer;  // the box said so
+            case DumpOutcome::Cancelled:
+                return JobVerdict::Cancelled;
+            case DumpOutcome::NoData:
+                return failure(JobVerdict::Refused, "Could not find start of data dump");
+            case DumpOutcome::LoaderError:
+                return failure(JobVerdict::Refused, "An error occurred: the loader refused the range (E).");
+            case DumpOutcome::BadRecords:
+                return JobVerdict::Refused;  // the box said why
+            case DumpOutcome::CreateFailed:
+                return failure(JobVerdict::OutputFailed, "Failed to create file for writing: " + path);
+            case DumpOutcome::WriteFailed:
+                return failure(JobVerdict::OutputFailed, "Failed to write to file: " + path);
+            case DumpOutcome::NoFile:
+            case DumpOutcome::Running:
+                break;
+        }
+        return JobVerdict::NotAvailable;
+    }
+
+    JobVerdict readRegisters() {
+        report(JobProgress::Phase::Reading);
+        const std::size_t boxesBefore = shell_.boxes().size();
+        const bool read = form_.registers.UpdateRegistersButtonClick();
+        takeRegisters();
+        if (read) return JobVerdict::Success;
+        // UPDATE warns when the read timed out; an answer it could not read
+        // is an error box, or nothing at all for a bare prompt.
+        const auto& boxes = shell_.boxes();
+        if (boxes.size() > boxesBefore && boxes.back().kind == BoxKind::Warning) return JobVerdict::NoAnswer;
+        return failure(JobVerdict::Refused, "Could not parse the register data.");
+    }
+
+    JobVerdict writeRegisters() {
+        report(JobProgress::Phase::Reading);
+        auto edits = form_.registerEdits();
+        for (const RegisterValue& write : request_.writes) {
+            for (std::size_t i = 0; i < RegisterPanel::kRegisterNames.size(); ++i)
+                if (RegisterPanel::kRegisterNames[i] == write.name) edits[i]->setText(write.value);
+        }
+        const bool answered = form_.registers.WriteRegistersButtonClick();
+        takeRegisters();
+        if (answered) return JobVerdict::Success;
+        return failure(JobVerdict::NoAnswer, "A register write or the read back got no answer.");
+    }
+
+    void takeRegisters() {
+        result_.registers.clear();
+        auto edits = form_.registerEdits();
+        for (std::size_t i = 0; i < RegisterPanel::kRegisterNames.size(); ++i)
+            result_.registers.push_back({std::string(RegisterPanel::kRegisterNames[i]), edits[i]->text()});
+    }
+
+    // Serves the worker's hand-overs until it has ended; a cancel once it is
+    // in the busy state goes through CANCEL, which waits for its end.
+    void waitForWorker(const std::function<bool()>& running) {
+        for (;;) {
+            main_.waitWhileServing([&] { return !running() || (cancelled() && form_.state.Busy); }, kCancelPoll);
+            if (!running()) break;
+            form_.reload.ReloadButtonClick();
+        }
+        main_.runPending();
+    }
+
+    bool cancelled() const { return hooks_.cancel && hooks_.cancel->load(); }
+
+    JobVerdict failure(JobVerdict verdict, std::string message) {
+        takeBoxes();
+        result_.messages.push_back(std::move(message));
+        return verdict;
+    }
+
+    // The boxes shown since the last call become messages, in order.
+    void takeBoxes() {
+        const auto& boxes = shell_.boxes();
+        for (; boxesTaken_ < boxes.size(); ++boxesTaken_) result_.messages.push_back(boxes[boxesTaken_].text);
+    }
+
+    void report(JobProgress::Phase phase, const LoadProgress& transfer = {}) {
+        if (hooks_.progress) hooks_.progress({phase, transfer});
+    }
+
+    const JobRequest& request_;
+    const JobHooks& hooks_;
+    MainThread main_;  // built on the port thread: it is this window's main thread
+    ResultShell shell_;
+    TForm1 form_;
+    JobResult result_;
+    std::size_t boxesTaken_ = 0;
+    std::atomic<JobProgress::Phase> phase_{JobProgress::Phase::Loading};
+};
+
+}  // namespace
+
+JobResult runPortJob(const JobRequest& request, const JobHooks& hooks) {
+    PortJob job(request, hooks);
+    return job.run();
+}
+
+}  // namespace qs

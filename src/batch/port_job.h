@@ -1,0 +1,107 @@
+// One loader command on one port, without a window: the command line runs
+// one PortJob per port, all at once.
+//
+// What runs where. runPortJob is called on a thread of the caller's (the
+// "port thread"), which becomes the main thread of a headless TForm1 of its
+// own: its MainThread is built there, every handler runs there, and the port
+// thread pumps the hand-overs while it waits for a worker. Besides the port
+// thread, the window's own threads run as in the window: the receive thread
+// of the port, and the file loader or dump worker while one runs. No state
+// is shared between jobs; several may run at once, one per port.
+//
+// The job goes through the window's handlers, in the order an operator
+// would click: OPEN with the port and rate chosen in the port dialog; the
+// LOADER button's steps (the DTR reset only where the port has a DTR line),
+// then the command: Erase, Load and Verify (the file dialog answered with
+// the file), CRC, Dump and Display (to a file, "Dump/Display to File" on),
+// UPDATE, or WRITE after the edits are filled. Message boxes become messages
+// of the result (ResultShell); the verdict is taken from the values the
+// handlers return, never from the terminal text. The preferences file is
+// neither read nor written.
+//
+// Cancelling. The caller's cancel flag is looked at between the steps and
+// while a worker runs (at least every kCancelPoll); a running load, verify,
+// dump or display is stopped through CANCEL (the cancel path of the
+// RELOAD/CANCEL button: the file loader sends the end record, the line gets
+// its DTR pulse and CR LF). A step that blocks the port thread (the loader
+// entry, erase, CRC, the registers) ends by its own time-out first.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "hexload/file_loader.h"
+
+namespace qs {
+
+enum class JobCommand { Load, Verify, Erase, Crc, Dump, Display, ReadRegisters, WriteRegisters, Reset };
+
+struct RegisterValue {
+    std::string name;   // one of RegisterPanel::kRegisterNames
+    std::string value;  // as the chip gave it, or as to be written (1-2 hex digits)
+};
+
+struct JobRequest {
+    JobCommand command = JobCommand::Reset;
+    std::string port;                 // a port name as the window takes it (SIM, COM1, /dev/..., ttyUSB0)
+    std::string baudText = "115200";  // one of the window's rates, as listed
+    MemoryType memory = MemoryType::Flash;
+    std::string file;                   // Load, Verify: the Intel HEX file
+    bool eraseFirst = false;            // Load, Verify: Erase before
+    bool verifyAfter = false;           // Load: Verify after a load that succeeded
+    bool loadBlind = false;             // "Load blind (LB) on Flash Loads"
+    bool fixChecksums = false;          // "Fix bad checksums on load"
+    std::string begin, end;             // Crc, Dump, Display: the range field texts
+    std::string outputFile;             // Dump, Display: where to write; empty: kept in the result
+    std::vector<RegisterValue> writes;  // WriteRegisters, in any order
+};
+
+// What a job is doing; progress comes on the port thread or the worker's.
+struct JobProgress {
+    enum class Phase { Opening, EnteringLoader, Erasing, Loading, Verifying, Reading, Ended };
+    Phase phase = Phase::Opening;
+    LoadProgress transfer;  // Loading, Verifying
+};
+
+enum class JobVerdict {
+    Success,
+    Refused,          // the chip refused (an answer letter, a verify, a bad reply)
+    PortUnavailable,  // the port could not be opened
+    NoAnswer,         // the loader gave no prompt
+    FileUnreadable,   // the HEX file could not be opened or read whole
+    InvalidFile,      // the HEX file failed the check: nothing was sent
+    OutputFailed,     // the output file could not be created or written
+    NotAvailable,     // not possible as asked (a range the window refuses, CRC of encryption memory)
+    Cancelled,
+};
+
+struct JobResult {
+    JobVerdict verdict = JobVerdict::Success;
+    // What the window would have shown about it: its message boxes and the
+    // lines that explain a failure, in order (line breaks as CR LF).
+    std::vector<std::string> messages;
+    int retries = 0;                       // Load, Verify: retries over the file(s)
+    std::string crc;                       // Crc: the loader's value
+    std::vector<RegisterValue> registers;  // ReadRegisters, WriteRegisters: the ten as read
+    std::string output;                    // Dump, Display without outputFile: the file's text
+    std::chrono::steady_clock::duration elapsed{};
+};
+
+struct JobHooks {
+    std::function<void(const JobProgress&)> progress;  // optional; any thread, never concurrently
+    const std::atomic<bool>* cancel = nullptr;         // optional; set to stop the job
+};
+
+inline constexpr std::chrono::milliseconds kCancelPoll{10};
+
+// Runs the request on the calling thread (see the top of this file) and
+// returns when the port is closed again. Never throws for a chip's or a
+// port's failure: that is the verdict.
+JobResult runPortJob(const JobRequest& request, const JobHooks& hooks = {});
+
+}  // namespace qs

@@ -1,0 +1,311 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "hexload/hex_check.h"
+#include "loader/register_panel.h"
+#include "memory/memory_range.h"
+
+namespace qs::cli {
+namespace {
+
+// Applies an option's value; returns an error text, empty when it is fine.
+using Apply = std::string (*)(Arguments&, const std::string&);
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view shortName;  // "" when none
+    std::string_view value;      // "" for a switch
+    std::string_view help;
+    Apply apply;
+};
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view operands;
+    std::string_view help;
+    JobCommand command;
+    std::size_t minOperands;
+    std::size_t maxOperands;
+};
+
+std::string setMemory(Arguments& a, const std::string& v) {
+    if (v == "flash")
+        a.memory = MemoryType::Flash;
+    else if (v == "external")
+        a.memory = MemoryType::External;
+    else if (v == "encryption")
+        a.memory = MemoryType::Encryption;
+    else
+        return "--memory takes flash, external or encryption, not '" + v + "'";
+    return {};
+}
+
+constexpr std::array<OptionSpec, 12> kOptions{{
+    {"--port", "", "NAME",
+     "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
+     "chips at once",
+     [](Arguments& a, const std::string& v) {
+         if (std::find(a.ports.begin(), a.ports.end(), v) != a.ports.end()) return "port " + v + " given twice";
+         a.ports.push_back(v);
+         return std::string();
+     }},
+    {"--baud", "", "RATE", "one of the window's baud rates (default 115200)",
+     [](Arguments& a, const std::string& v) {
+         a.baudText = v;
+         return std::string();
+     }},
+    {"--memory", "", "TYPE", "flash (default), external or encryption", setMemory},
+    {"--erase", "", "", "load, verify: erase the flash first",
+     [](Arguments& a, const std::string&) {
+         a.erase = true;
+         return std::string();
+     }},
+    {"--verify", "", "", "load: verify the chip against the file after the load",
+     [](Arguments& a, const std::string&) {
+         a.verify = true;
+         return std::string();
+     }},
+    {"--blind", "", "", "load: load blind (LB) on flash",
+     [](Arguments& a, const std::string&) {
+         a.blind = true;
+         return std::string();
+     }},
+    {"--fix-checksums", "", "", "load, verify: repair bad record checksums of the file",
+     [](Arguments& a, const std::string&) {
+         a.fixChecksums = true;
+         return std::string();
+     }},
+    {"--output", "-o", "FILE",
+     "dump, display: write to FILE instead of standard output (with several ports, the port's name is added "
+     "before the extension)",
+     [](Arguments& a, const std::string& v) {
+         a.output = v;
+         return std::string();
+     }},
+    {"--json", "", "", "print one JSON object per port instead of text",
+     [](Arguments& a, const std::string&) {
+         a.json = true;
+         return std::string();
+     }},
+    {"--quiet", "-q", "", "no progress and no summary; failures are still reported",
+     [](Arguments& a, const std::string&) {
+         a.quiet = true;
+         return std::string();
+     }},
+    {"--help", "-h", "", "show this help",
+     [](Arguments& a, const std::string&) {
+         a.help = true;
+         return std::string();
+     }},
+    {"--version", "", "", "show the version",
+     [](Arguments& a, const std::string&) {
+         a.version = true;
+         return std::string();
+     }},
+}};
+
+constexpr std::array<CommandSpec, 8> kCommands{{
+    {"load", "FILE", "program the chip with an Intel HEX file", JobCommand::Load, 1, 1},
+    {"verify", "FILE", "compare the chip with an Intel HEX file", JobCommand::Verify, 1, 1},
+    {"erase", "", "erase the flash", JobCommand::Erase, 0, 0},
+    {"crc", "BEGIN END", "the loader's CRC-16 of an address range (hex, 0-3FFF)", JobCommand::Crc, 2, 2},
+    {"dump", "BEGIN END", "read a range as Intel HEX", JobCommand::Dump, 2, 2},
+    {"display", "BEGIN END", "read a range as a listing, 16 bytes a line", JobCommand::Display, 2, 2},
+    {"registers", "[NAME=HH]...", "print the ten registers, or write the ones named, then print them",
+     JobCommand::ReadRegisters, 0, RegisterPanel::kRegisterCount},
+    {"reset", "", "reset the chip into its loader (DTR) and get its prompt", JobCommand::Reset, 0, 0},
+}};
+
+const OptionSpec* findOption(std::string_view word) {
+    for (const OptionSpec& o : kOptions)
+        if (word == o.name || (!o.shortName.empty() && word == o.shortName)) return &o;
+    return nullptr;
+}
+
+const CommandSpec* findCommand(std::string_view word) {
+    for (const CommandSpec& c : kCommands)
+        if (word == c.name) return &c;
+    return nullptr;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// NAME=HH, a register of the panel and one or two hex digits.
+std::string parseWrite(const std::string& word, RegisterValue& out) {
+    const std::size_t eq = word.find('=');
+    if (eq == std::string::npos) return "registers takes NAME=HH, not '" + word + "'";
+    const std::string name = upper(word.substr(0, eq));
+    const std::string value = word.substr(eq + 1);
+    const auto& names = RegisterPanel::kRegisterNames;
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return "no register " + name + " (LB, OCR, ACON, CKCON, PMR, P0, P1, P2, P3, FCNTL)";
+    if (value.empty() || !IsHexText(value, RegisterPanel::kRegisterDigits))
+        return "a register value is one or two hex digits, not '" + value + "'";
+    out = {name, upper(value)};
+    return {};
+}
+
+std::string applyOperands(Arguments& a, const CommandSpec& spec, const std::vector<std::string>& operands) {
+    if (operands.size() < spec.minOperands || operands.size() > spec.maxOperands)
+        return std::string(spec.name) + " takes " + (spec.operands.empty() ? "nothing" : std::string(spec.operands));
+    switch (spec.command) {
+        case JobCommand::Load:
+        case JobCommand::Verify:
+            a.file = operands[0];
+            break;
+        case JobCommand::Crc:
+        case JobCommand::Dump:
+        case JobCommand::Display:
+            if (!MemoryRange::rangeIsValid(operands[0], operands[1]))
+                return "the range " + operands[0] + " " + operands[1] +
+                       " is not valid: 1-4 hex digits each, END at most 3FFF and not below BEGIN";
+            a.begin = operands[0];
+            a.end = operands[1];
+            break;
+        case JobCommand::ReadRegisters:
+            for (const std::string& word : operands) {
+                RegisterValue write;
+                if (std::string error = parseWrite(word, write); !error.empty()) return error;
+                a.writes.push_back(write);
+            }
+            if (!a.writes.empty()) a.command = JobCommand::WriteRegisters;
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedArguments parseArguments(const std::vector<std::string>& words) {
+    Arguments a;
+    const CommandSpec* command = nullptr;
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string word = words[i];
+        std::string inlineValue;
+        bool hasInlineValue = false;
+        if (word.rfind("--", 0) == 0) {
+            if (const std::size_t eq = word.find('='); eq != std::string::npos) {
+                inlineValue = word.substr(eq + 1);
+                word.resize(eq);
+                hasInlineValue = true;
+            }
+        }
+        if (word.size() > 1 && word[0] == '-') {
+            const OptionSpec* option = findOption(word);
+            if (!option) return {std::nullopt, "unknown option " + word};
+            std::string value;
+            if (!option->value.empty()) {
+                if (hasInlineValue) {
+                    value = inlineValue;
+                } else if (i + 1 < words.size()) {
+                    value = words[++i];
+                } else {
+                    return {std::nullopt, word + " needs " + std::string(option->value)};
+                }
+            } else if (hasInlineValue) {
+                return {std::nullopt, word + " takes no value"};
+            }
+            if (std::string error = option->apply(a, value); !error.empty()) return {std::nullopt, error};
+        } else if (!command) {
+            command = findCommand(word);
+            if (!command) return {std::nullopt, "unknown command " + word};
+        } else {
+            operands.push_back(word);
+        }
+    }
+    if (a.help || a.version) return {a, {}};
+    if (!command) return {std::nullopt, "no command given"};
+    if (a.ports.empty()) return {std::nullopt, "no --port given"};
+    a.command = command->command;
+    a.commandName = std::string(command->name);
+    if (std::string error = applyOperands(a, *command, operands); !error.empty()) return {std::nullopt, error};
+    return {a, {}};
+}
+
+std::string helpText() {
+    std::string text =
+        "usage: quillstar-cli [--port NAME]... [--baud RATE] [--memory flash|external|encryption]\n"
+        "                     [OPTIONS] COMMAND [ARGS]\n"
+        "Drives the TX9Q52's serial ROM loader as Quillstar's window does, on one chip or on\n"
+        "several at once (one --port each). Every command first gets the loader's prompt.\n\n"
+        "Commands:\n";
+    // Help in a column from 28 on, wrapped at word ends before kHelpWidth.
+    constexpr std::size_t kHelpColumn = 28;
+    constexpr std::size_t kHelpWidth = 79;
+    auto column = [&](std::string left, std::string_view help) {
+        std::string text = "  " + left;
+        std::size_t lineStart = 0;
+        if (text.size() + 1 > kHelpColumn) {
+            text += "\n";
+            lineStart = text.size();
+        }
+        while (!help.empty()) {
+            text.resize(lineStart + kHelpColumn, ' ');
+            std::size_t take = std::min(help.size(), kHelpWidth - kHelpColumn);
+            if (take < help.size()) {
+                const std::size_t blank = help.rfind(' ', take);
+                if (blank != std::string_view::npos && blank > 0) take = blank;
+            }
+            text += std::string(help.substr(0, take)) + "\n";
+            lineStart = text.size();
+            help.remove_prefix(std::min(help.size(), take + (take < help.size() ? 1 : 0)));
+        }
+        return text;
+    };
+    for (const CommandSpec& c : kCommands)
+        text += column(std::string(c.name) + (c.operands.empty() ? "" : " " + std::string(c.operands)), c.help);
+    text += "\nOptions:\n";
+    for (const OptionSpec& o : kOptions) {
+        std::string left =
+            o.shortName.empty() ? std::string(o.name) : std::string(o.shortName) + ", " + std::string(o.name);
+        if (!o.value.empty()) left += " " + std::string(o.value);
+        text += column(left, o.help);
+    }
+    text +=
+        "\nExit status: 0 success; 1 the chip refused or a verify failed; 2 wrong usage (also a file that\n"
+        "cannot be read or written); 3 the port could not be opened or the loader did not answer;\n"
+        "4 the file is not valid Intel HEX; 130 stopped by Ctrl+C. With several ports, the worst of them.\n";
+    return text;
+}
+
+JobRequest requestFor(const Arguments& a, const std::string& port) {
+    JobRequest r;
+    r.command = a.command;
+    r.port = port;
+    r.baudText = a.baudText;
+    r.memory = a.memory;
+    r.file = a.file;
+    r.eraseFirst = a.erase;
+    r.verifyAfter = a.verify && a.command == JobCommand::Load;
+    r.loadBlind = a.blind;
+    r.fixChecksums = a.fixChecksums;
+    r.begin = a.begin;
+    r.end = a.end;
+    r.outputFile = a.output.empty() ? std::string() : outputFileFor(a.output, port, a.ports.size());
+    r.writes = a.writes;
+    return r;
+}
+
+std::string outputFileFor(const std::string& output, const std::string& port, std::size_t portCount) {
+    if (portCount <= 1) return output;
+    std::string tag = port.rfind("/dev/", 0) == 0 ? port.substr(5) : port;
+    std::replace(tag.begin(), tag.end(), '/', '-');
+    if (!tag.empty() && tag.front() == '-') tag.erase(0, 1);
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    if (!hasExtension) return output + "-" + tag;
+    return output.substr(0, dot) + "-" + tag + output.substr(dot);
+}
+
+}  // namespace qs::cli

@@ -1,0 +1,131 @@
+// quillstar-cli: the loader commands of Quillstar's window from the command
+// line, on one port or on several at once. Each port runs on a thread of
+// its own (batch/port_job.h); this thread draws the progress and prints the
+// results when all have ended.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/port_job.h"
+#include "cli/arguments.h"
+#include "cli/progress_board.h"
+#include "cli/report.h"
+#include "hexload/hex_file.h"
+#include "platform/build_info.h"
+
+namespace {
+
+using namespace qs;
+using namespace qs::cli;
+
+// Set by Ctrl+C (and SIGTERM); the runs look at it and cancel as CANCEL does.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onStopSignal(int) { stopRequested.store(true); }
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The file is judged once, before any port is opened; each run checks it
+// again as the window's loader does, with the same result.
+int checkFile(const Arguments& arguments) {
+    if (arguments.command != JobCommand::Load && arguments.command != JobCommand::Verify) return 0;
+    const CheckedHexFile file = readCheckedHexFile(arguments.file, arguments.fixChecksums);
+    switch (file.status) {
+        case CheckedHexFile::Status::Ready:
+            return 0;
+        case CheckedHexFile::Status::NotOpened:
+            std::fprintf(stderr, "quillstar-cli: %s: Could not open the hex file for reading!\n",
+                         arguments.file.c_str());
+            return kExitUsage;
+        case CheckedHexFile::Status::Short:
+            std::fprintf(stderr, "quillstar-cli: %s: Could not read the entire file!\n", arguments.file.c_str());
+            return kExitUsage;
+        case CheckedHexFile::Status::Invalid:
+            break;
+    }
+    std::fprintf(stderr, "quillstar-cli: %s: %s\n", arguments.file.c_str(), oneLine(file.message).c_str());
+    return exitCodeFor(JobVerdict::InvalidFile);
+}
+
+ProgressStyle progressStyle(const Arguments& arguments) {
+    if (arguments.quiet) return ProgressStyle::None;
+    return ::isatty(STDERR_FILENO) ? ProgressStyle::Bars : ProgressStyle::Lines;
+}
+
+std::vector<PortReport> runAll(const Arguments& arguments) {
+    const std::size_t n = arguments.ports.size();
+    std::vector<PortReport> reports(n);
+    ProgressBoard board(arguments.ports, progressStyle(arguments), stderr);
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        reports[i].port = arguments.ports[i];
+        threads.emplace_back([&, i] {
+            JobHooks hooks;
+            hooks.progress = [&board, i](const JobProgress& progress) { board.update(i, progress); };
+            hooks.cancel = &stopRequested;
+            reports[i].result = runPortJob(requestFor(arguments, arguments.ports[i]), hooks);
+            board.finish(i, reports[i].result.verdict);
+        });
+    }
+    board.drawUntilAllEnded();
+    for (std::thread& t : threads) t.join();
+    return reports;
+}
+
+int printResults(const Arguments& arguments, const std::vector<PortReport>& reports) {
+    int exitCode = 0;
+    for (const PortReport& r : reports) {
+        const int code = exitCodeFor(r.result.verdict);
+        exitCode = std::max(exitCode, code);
+        if (!arguments.json && (!arguments.quiet || code != 0))
+            std::fputs(verdictLines(arguments.commandName, r).c_str(), stderr);
+    }
+    if (arguments.json) {
+        for (const PortReport& r : reports)
+            std::fputs(jsonObject(arguments.commandName, arguments.command, r).c_str(), stdout);
+        return exitCode;
+    }
+    std::fputs(dataOutput(arguments.command, reports).c_str(), stdout);
+    if (reports.size() > 1 && !arguments.quiet) std::fputs(summaryTable(reports).c_str(), stdout);
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const ParsedArguments parsed = parseArguments(words);
+    if (!parsed.arguments) {
+        std::fprintf(stderr, "quillstar-cli: %s\nTry 'quillstar-cli --help'.\n", parsed.error.c_str());
+        return kExitUsage;
+    }
+    const Arguments& arguments = *parsed.arguments;
+    if (arguments.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    if (arguments.version) {
+        std::printf("%s\n", versionLine("quillstar-cli").c_str());
+        return 0;
+    }
+    if (const int code = checkFile(arguments); code != 0) return code;
+
+    catchStopSignals();
+    const std::vector<PortReport> reports = runAll(arguments);
+    std::fflush(stderr);
+    return printResults(arguments, reports);
+}

@@ -1,0 +1,64 @@
+// Everything quillstar-cli prints, in one place: the progress line of a
+// port (bar or plain), the verdict lines, the data a command reads (CRC,
+// registers, dump), the JSON objects, the summary table and the exit codes.
+// Pure functions of values: the runs never format, and nothing here runs.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/port_job.h"
+#include "cli/arguments.h"
+
+namespace qs::cli {
+
+// 0 success; 1 refused or verify failed; 2 usage (and files we cannot read
+// or write); 3 port or loader silent; 4 not Intel HEX; 130 Ctrl+C.
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCancelled = 130;
+int exitCodeFor(JobVerdict verdict);
+// "ok", "refused", "port unavailable", ...
+std::string_view resultName(JobVerdict verdict);
+
+struct PortReport {
+    std::string port;
+    JobResult result;
+};
+
+// What a port is doing now, as the board keeps it.
+struct PortStatus {
+    JobProgress progress;
+    std::chrono::steady_clock::time_point started{};
+    std::chrono::steady_clock::time_point transferStarted{};  // the current transfer's 0 %
+    bool ended = false;
+    JobVerdict verdict = JobVerdict::Success;
+};
+
+// A message on one line: CR LF and lone line breaks become "; ".
+std::string oneLine(std::string_view message);
+
+// The live line of a port on a terminal: name, phase, bar, percent, bytes,
+// rate, retries and time left while a file goes out; the verdict once ended.
+std::string progressBarLine(const std::string& port, const PortStatus& status,
+                            std::chrono::steady_clock::time_point now);
+// The same for a log: one line per phase and per tenth of a transfer,
+// printed when its key (phase and tenth) changes.
+std::string plainProgressKey(const PortStatus& status);
+std::string plainProgressLine(const std::string& port, const PortStatus& status,
+                              std::chrono::steady_clock::time_point now);
+
+// "SIM: ok (3.52 s)", then one line per message; for standard error.
+std::string verdictLines(const std::string& commandName, const PortReport& report);
+// What the command read, for standard output: the CRC, the registers
+// (NAME=HH), the dump or listing text. With several ports each is marked
+// with its port. Nothing for commands that read nothing, or that failed.
+std::string dataOutput(JobCommand command, const std::vector<PortReport>& reports);
+// One JSON object on one line: command, port, result, exit, retries, crc,
+// registers, output, seconds, messages.
+std::string jsonObject(const std::string& commandName, JobCommand command, const PortReport& report);
+// Port, result, time, retries and CRC, one row per port.
+std::string summaryTable(const std::vector<PortReport>& reports);
+
+}  // namespace qs::cli
