@@ -41,7 +41,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
     recordStartDirectory();
     ColourIndex = 0;
     ports.fillBaudRates();
-    readPreferences(*this);
+    readPreferences(*this, screen.screens);
     ports.ShowPortSetting(ports.selectedPortName(), ports.selectedRate());
     ports.ColourPortSetting(false);
     DpiDelta = screen.dpi != 96 ? screen.dpi - 96 : 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
@@ -31,11 +32,13 @@
 namespace qs {
 
 // What the window system tells the window before it is built: how much the
-// frame, title bar and menu bar take, and the screen's pixels per inch.
+// frame, title bar and menu bar take, the screen's pixels per inch, and
+// where the screens are (for the places the preferences file gives).
 struct ScreenMetrics {
     int frameWidth = 8;    // outer width minus client width
     int frameHeight = 42;  // outer height minus client height (title and menu bar included)
     int dpi = 96;
+    std::vector<Bounds> screens;  // none: not known, every stored place is taken
 };
 
 struct KeyDown {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/form1.h"
+#include "app/window_placement.h"
 
 namespace qs {
 namespace {
@@ -51,11 +52,18 @@ void applyDefaults(TForm1& form) {
     form.PortSelectionDialog.BaudSelectionBox.setItemIndex(PortSelection::kDefaultBaudIndex);
 }
 
-void setDialogPosition(Form& dialog, std::int32_t top, std::int32_t left) {
+// The stored place, unless it cannot be shown: then the window stays where
+// it is, at its design place, and that is what the exit writes back.
+void placeIfShown(Form& window, const Bounds& stored, std::span<const Bounds> screens) {
+    if (canBeShown(stored, screens)) window.setBounds(stored);
+}
+
+// Only a dialog's corner is stored; it keeps its own size.
+void placeDialog(Form& dialog, std::int32_t top, std::int32_t left, std::span<const Bounds> screens) {
     Bounds b = dialog.bounds();
     b.top = top;
     b.left = left;
-    dialog.setBounds(b);
+    placeIfShown(dialog, b, screens);
 }
 
 }  // namespace
@@ -100,7 +108,7 @@ std::string encodePreferences(const PreferencesRecord& record) {
     return out;
 }
 
-void readPreferences(TForm1& form) {
+void readPreferences(TForm1& form, std::span<const Bounds> screens) {
     // Read from the working directory the application was started in.
     std::ifstream file(kPreferencesFileName, std::ios::binary);
     std::error_code ignored;
@@ -121,10 +129,10 @@ void readPreferences(TForm1& form) {
     }
     using F = PreferencesRecord;
     const auto& v = record->fields;
-    form.Form1.setBounds({v[F::MainLeft], v[F::MainTop], v[F::MainWidth], v[F::MainHeight]});
-    setDialogPosition(form.PortSelectionDialog.form, v[F::SelectTop], v[F::SelectLeft]);
-    setDialogPosition(form.NewPortNameDialog.form, v[F::AddTop], v[F::AddLeft]);
-    setDialogPosition(form.RemovePortNameDialog.form, v[F::RemoveTop], v[F::RemoveLeft]);
+    placeIfShown(form.Form1, {v[F::MainLeft], v[F::MainTop], v[F::MainWidth], v[F::MainHeight]}, screens);
+    placeDialog(form.PortSelectionDialog.form, v[F::SelectTop], v[F::SelectLeft], screens);
+    placeDialog(form.NewPortNameDialog.form, v[F::AddTop], v[F::AddLeft], screens);
+    placeDialog(form.RemovePortNameDialog.form, v[F::RemoveTop], v[F::RemoveLeft], screens);
 
     auto& names = form.PortSelectionDialog.PortSelectionBox;
     if (record->hasTexts) {

@@ -11,9 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/controls.h"
 
 namespace qs {
 
@@ -24,8 +27,21 @@ inline constexpr std::size_t kPreferencesMaxBytes = 1000;
 inline constexpr std::size_t kPreferencesIntegersBytes = 48;
 
 struct PreferencesRecord {
-    enum Field { MainLeft, MainTop, MainHeight, MainWidth, SelectTop, SelectLeft, AddTop, AddLeft,
-                 RemoveTop, RemoveLeft, BaudIndex, PortIndex, kFieldCount };
+    enum Field {
+        MainLeft,
+        MainTop,
+        MainHeight,
+        MainWidth,
+        SelectTop,
+        SelectLeft,
+        AddTop,
+        AddLeft,
+        RemoveTop,
+        RemoveLeft,
+        BaudIndex,
+        PortIndex,
+        kFieldCount
+    };
     std::array<std::int32_t, kFieldCount> fields{};
     // Absent in a file of 48 or 49 bytes: the caller keeps its folders and
     // uses the default port names.
@@ -45,8 +61,10 @@ std::optional<PreferencesRecord> decodePreferences(std::string_view bytes);
 std::string encodePreferences(const PreferencesRecord& record);
 
 // Start-up: reads the file in the working directory into the window (the
-// note box when there is none; the defaults when it is too short).
-void readPreferences(TForm1& form);
+// note box when there is none; the defaults when it is too short). A
+// window's or dialog's stored place that cannot be shown on `screens`
+// (window_placement.h) is not taken: that window keeps its design place.
+void readPreferences(TForm1& form, std::span<const Bounds> screens);
 
 // Exit: writes the window's state to StartDirectory's file. The record goes
 // to a temporary file in the same folder that then replaces the old one, so

@@ -51,6 +51,10 @@ WindowMetrics measureWindowMetrics() {
     m.screen.frameHeight = m.decoration.height() + menuBarHeight(clientWidth);
     if (QScreen* s = QGuiApplication::primaryScreen())
         m.screen.dpi = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect r = s->geometry();
+        m.screen.screens.push_back({r.left(), r.top(), r.width(), r.height()});
+    }
     return m;
 }
 

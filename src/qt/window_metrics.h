@@ -2,7 +2,8 @@
 // the main window is built (TForm1 needs it for its layout corrections).
 //
 //   screen       ScreenMetrics for TForm1: the frame's extra width, its extra
-//                height with the menu bar's height included, logical dpi
+//                height with the menu bar's height included, logical dpi,
+//                every screen's rectangle
 //   decoration   the frame alone (borders and title bar): outer size minus
 //                the size Qt gives the top-level widget. 0 x 0 where no
 //                window manager frames windows (a bare X server); the
