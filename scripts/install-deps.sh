@@ -3,7 +3,7 @@
 # nothing when they are all there already.
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core srecord
+          libbenchmark-dev xvfb xauth fonts-dejavu-core srecord sdcc
           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
