@@ -1,0 +1,312 @@
+// The command line's argument table: what each accepted line asks for, and
+// what each refused one says.
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qs::cli {
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct Accepted {
+    Words words;
+    JobCommand command;
+    std::vector<std::string> ports;
+    std::string file, begin, end, output, baud;
+    MemoryType memory;
+    bool erase, verify, blind, fix, json, quiet;
+    std::vector<std::string> writes;  // NAME=HH as parsed
+};
+
+TEST(Arguments, AcceptedLines) {
+    const std::vector<Accepted> cases = {
+        {{"--port", "SIM", "reset"},
+         JobCommand::Reset,
+         {"SIM"},
+         "",
+         "",
+         "",
+         "",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {{"--port", "/dev/ttyUSB0", "--port", "/dev/ttyUSB1", "load", "--erase", "--verify", "app.hex"},
+         JobCommand::Load,
+         {"/dev/ttyUSB0", "/dev/ttyUSB1"},
+         "app.hex",
+         "",
+         "",
+         "",
+         "115200",
+         MemoryType::Flash,
+         true,
+         true,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {{"verify", "a.hex", "--port=pts/3", "--baud", "9600", "--memory", "external", "--fix-checksums"},
+         JobCommand::Verify,
+         {"pts/3"},
+         "a.hex",
+         "",
+         "",
+         "",
+         "9600",
+         MemoryType::External,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false,
+         {}},
+        {{"--port", "SIM", "--blind", "--json", "-q", "load", "x.hex"},
+         JobCommand::Load,
+         {"SIM"},
+         "x.hex",
+         "",
+         "",
+         "",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         true,
+         false,
+         true,
+         true,
+         {}},
+        {{"--port", "SIM", "crc", "0", "3fff"},
+         JobCommand::Crc,
+         {"SIM"},
+         "",
+         "0",
+         "3fff",
+         "",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {{"--port", "SIM", "dump", "100", "1FF", "-o", "out.hex"},
+         JobCommand::Dump,
+         {"SIM"},
+         "",
+         "100",
+         "1FF",
+         "out.hex",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {{"--port", "SIM", "--memory=encryption", "display", "0", "3F", "--output=l.txt"},
+         JobCommand::Display,
+         {"SIM"},
+         "",
+         "0",
+         "3F",
+         "l.txt",
+         "115200",
+         MemoryType::Encryption,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {{"--port", "SIM", "registers"},
+         JobCommand::ReadRegisters,
+         {"SIM"},
+         "",
+         "",
+         "",
+         "",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {{"--port", "SIM", "registers", "p1=3f", "FCNTL=8"},
+         JobCommand::WriteRegisters,
+         {"SIM"},
+         "",
+         "",
+         "",
+         "",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {"P1=3F", "FCNTL=8"}},
+        {{"--port", "SIM", "erase"},
+         JobCommand::Erase,
+         {"SIM"},
+         "",
+         "",
+         "",
+         "",
+         "115200",
+         MemoryType::Flash,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+    };
+    for (const Accepted& c : cases) {
+        std::string line;
+        for (const auto& w : c.words) line += w + " ";
+        SCOPED_TRACE(line);
+        const ParsedArguments parsed = parseArguments(c.words);
+        ASSERT_TRUE(parsed.arguments) << parsed.error;
+        const Arguments& a = *parsed.arguments;
+        EXPECT_EQ(a.command, c.command);
+        EXPECT_EQ(a.ports, c.ports);
+        EXPECT_EQ(a.file, c.file);
+        EXPECT_EQ(a.begin, c.begin);
+        EXPECT_EQ(a.end, c.end);
+        EXPECT_EQ(a.output, c.output);
+        EXPECT_EQ(a.baudText, c.baud);
+        EXPECT_EQ(a.memory, c.memory);
+        EXPECT_EQ(a.erase, c.erase);
+        EXPECT_EQ(a.verify, c.verify);
+        EXPECT_EQ(a.blind, c.blind);
+        EXPECT_EQ(a.fixChecksums, c.fix);
+        EXPECT_EQ(a.json, c.json);
+        EXPECT_EQ(a.quiet, c.quiet);
+        std::vector<std::string> writes;
+        for (const RegisterValue& w : a.writes) writes.push_back(w.name + "=" + w.value);
+        EXPECT_EQ(writes, c.writes);
+    }
+}
+
+TEST(Arguments, RefusedLinesSayWhy) {
+    const std::vector<std::pair<Words, std::string>> cases = {
+        {{}, "no command given"},
+        {{"reset"}, "no --port given"},
+        {{"--port", "SIM", "flash"}, "unknown command flash"},
+        {{"--port", "SIM", "--speed", "9600", "reset"}, "unknown option --speed"},
+        {{"--port", "SIM", "reset", "--port"}, "--port needs NAME"},
+        {{"--port", "SIM", "--port", "SIM", "reset"}, "port SIM given twice"},
+        {{"--port", "SIM", "--memory", "rom", "reset"}, "--memory takes flash, external or encryption, not 'rom'"},
+        {{"--port", "SIM", "load"}, "load takes FILE"},
+        {{"--port", "SIM", "load", "a.hex", "b.hex"}, "load takes FILE"},
+        {{"--port", "SIM", "erase", "now"}, "erase takes nothing"},
+        {{"--port", "SIM", "crc", "0"}, "crc takes BEGIN END"},
+        {{"--port", "SIM", "crc", "100", "FF"}, "the range 100 FF is not valid"},
+        {{"--port", "SIM", "dump", "0", "4000"}, "the range 0 4000 is not valid"},
+        {{"--port", "SIM", "display", "00000", "10"}, "the range 00000 10 is not valid"},
+        {{"--port", "SIM", "registers", "XX=1"}, "no register XX"},
+        {{"--port", "SIM", "registers", "P1=123"}, "a register value is one or two hex digits, not '123'"},
+        {{"--port", "SIM", "registers", "P1="}, "a register value is one or two hex digits, not ''"},
+        {{"--port", "SIM", "registers", "P1"}, "registers takes NAME=HH, not 'P1'"},
+        {{"--port", "SIM", "--json=yes", "reset"}, "--json takes no value"},
+    };
+    for (const auto& [words, error] : cases) {
+        std::string line;
+        for (const auto& w : words) line += w + " ";
+        SCOPED_TRACE(line);
+        const ParsedArguments parsed = parseArguments(words);
+        EXPECT_FALSE(parsed.arguments);
+        EXPECT_EQ(parsed.error.substr(0, error.size()), error);
+    }
+}
+
+TEST(Arguments, HelpAndVersionNeedNothingElse) {
+    for (const Words& words : {Words{"--help"}, Words{"-h"}, Words{"--version"}, Words{"load", "--help"}}) {
+        const ParsedArguments parsed = parseArguments(words);
+        ASSERT_TRUE(parsed.arguments) << parsed.error;
+        EXPECT_TRUE(parsed.arguments->help || parsed.arguments->version);
+    }
+}
+
+TEST(Arguments, HelpNamesEveryCommandAndOption) {
+    const std::string help = helpText();
+    for (const char* word : {"load FILE",
+                             "verify FILE",
+                             "erase",
+                             "crc BEGIN END",
+                             "dump BEGIN END",
+                             "display BEGIN END",
+                             "registers [NAME=HH]...",
+                             "reset",
+                             "--port NAME",
+                             "--baud RATE",
+                             "--memory TYPE",
+                             "--erase",
+                             "--verify",
+                             "--blind",
+                             "--fix-checksums",
+                             "-o, --output FILE",
+                             "--json",
+                             "-q, --quiet",
+                             "-h, --help",
+                             "--version"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+TEST(Arguments, OutputFilePerPort) {
+    const std::vector<std::tuple<std::string, std::string, std::size_t, std::string>> cases = {
+        {"dump.hex", "/dev/ttyUSB0", 1, "dump.hex"},
+        {"dump.hex", "/dev/ttyUSB0", 2, "dump-ttyUSB0.hex"},
+        {"out/dump.hex", "pts/3", 2, "out/dump-pts-3.hex"},
+        {"dump", "SIM", 2, "dump-SIM"},
+        {"my.dir/dump", "COM1", 3, "my.dir/dump-COM1"},
+        {"/tmp/x.y.txt", "/dev/serial/by-id/a", 2, "/tmp/x.y-serial-by-id-a.txt"},
+    };
+    for (const auto& [output, port, count, expected] : cases)
+        EXPECT_EQ(outputFileFor(output, port, count), expected) << output << " " << port;
+}
+
+TEST(Arguments, RequestCarriesVerifyOnlyForLoad) {
+    auto parsed = parseArguments({"--port", "SIM", "--verify", "verify", "a.hex"});
+    ASSERT_TRUE(parsed.arguments);
+    EXPECT_FALSE(requestFor(*parsed.arguments, "SIM").verifyAfter);
+    parsed = parseArguments({"--port", "A", "--port", "B", "--verify", "load", "a.hex"});
+    ASSERT_TRUE(parsed.arguments);
+    const JobRequest request = requestFor(*parsed.arguments, "B");
+    EXPECT_TRUE(request.verifyAfter);
+    EXPECT_EQ(request.port, "B");
+    EXPECT_EQ(request.file, "a.hex");
+}
+
+}  // namespace
+}  // namespace qs::cli

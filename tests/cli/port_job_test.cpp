@@ -1,0 +1,335 @@
+// One command on the in-process SIM chip through runPortJob: what the chip
+// ends up holding, what it was sent, and the verdict and messages the job
+// gives, faults of the chip's fault plan included.
+#include "batch/port_job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/preferences.h"
+#include "cli_files.h"
+#include "platform/serial_device.h"
+#include "sim/tx9q52.h"
+
+namespace qs {
+namespace {
+
+using test::imageBytes;
+using test::imageText;
+using test::TempFolder;
+
+constexpr std::size_t kImageSize = 1024;
+
+class PortJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chip().resetForTest();
+        ASSERT_FALSE(folder.path().empty());
+        previous_ = std::filesystem::current_path();
+        // Any preferences file would land here; none may.
+        std::filesystem::current_path(folder.path());
+        image = imageBytes(kImageSize);
+        imagePath = folder.file("image.hex");
+        test::writeText(imagePath, imageText(image));
+    }
+    void TearDown() override {
+        EXPECT_FALSE(std::filesystem::exists(folder.file(kPreferencesFileName)));
+        std::filesystem::current_path(previous_);
+        chip().resetForTest();
+    }
+
+    static sim::Tx9q52& chip() { return sim::simChip(); }
+
+    JobRequest request(JobCommand command) const {
+        JobRequest r;
+        r.command = command;
+        r.port = "SIM";
+        r.file = imagePath;
+        return r;
+    }
+
+    std::vector<std::uint8_t> flash(std::size_t n) const {
+        auto memory = chip().memory(sim::Memory::Flash);
+        return {memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
+
+    static bool mentions(const JobResult& result, const std::string& text) {
+        return std::any_of(result.messages.begin(), result.messages.end(),
+                           [&](const std::string& m) { return m.find(text) != std::string::npos; });
+    }
+
+    TempFolder folder;
+    std::vector<std::uint8_t> image;
+    std::string imagePath;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(PortJobTest, ResetGetsThePromptAfterTheDtrPulse) {
+    const JobResult result = runPortJob(request(JobCommand::Reset));
+    EXPECT_EQ(result.verdict, JobVerdict::Success);
+    EXPECT_TRUE(result.messages.empty());
+    const sim::ChipLog log = chip().log();
+    // The SIM line has DTR: it is dropped and raised again before CR LF.
+    ASSERT_GE(log.dtr.size(), 2u);
+    EXPECT_TRUE(std::any_of(log.dtr.begin(), log.dtr.end(), [](const sim::DtrChange& c) { return !c.level; }));
+    EXPECT_EQ(log.receivedText().substr(0, 2), "\r\n");
+}
+
+TEST_F(PortJobTest, LoadWithEraseAndVerify) {
+    chip().poke(sim::Memory::Flash, 0, {0x00, 0x00});  // a load without erase would be refused with P
+    JobRequest r = request(JobCommand::Load);
+    r.eraseFirst = true;
+    r.verifyAfter = true;
+    std::mutex mutex;
+    std::vector<JobProgress> seen;
+    JobHooks hooks;
+    hooks.progress = [&](const JobProgress& p) {
+        std::lock_guard lock(mutex);
+        seen.push_back(p);
+    };
+    const JobResult result = runPortJob(r, hooks);
+    EXPECT_EQ(result.verdict, JobVerdict::Success) << (result.messages.empty() ? "" : result.messages[0]);
+    EXPECT_EQ(result.retries, 0);
+    EXPECT_EQ(flash(kImageSize), image);
+    const sim::ChipLog log = chip().log();
+    EXPECT_NE(std::find(log.commands.begin(), log.commands.end(), "K"), log.commands.end());
+    EXPECT_EQ(log.recordAnswers, std::string(2 * (kImageSize / 32 + 1), 'G'));
+
+    auto last = [&](JobProgress::Phase phase) {
+        JobProgress found;
+        for (const JobProgress& p : seen)
+            if (p.phase == phase) found = p;
+        return found;
+    };
+    EXPECT_EQ(last(JobProgress::Phase::Loading).transfer.percent, 100);
+    EXPECT_EQ(last(JobProgress::Phase::Verifying).transfer.percent, 100);
+    EXPECT_EQ(last(JobProgress::Phase::Loading).transfer.sent, last(JobProgress::Phase::Loading).transfer.total);
+    EXPECT_EQ(seen.front().phase, JobProgress::Phase::Opening);
+    EXPECT_EQ(seen.back().phase, JobProgress::Phase::Ended);
+}
+
+TEST_F(PortJobTest, RefusalsGiveTheWindowsMessages) {
+    struct Case {
+        JobCommand command;
+        char letter;
+        const char* message;
+        const char* verdictLine;
+    };
+    const Case cases[] = {
+        {JobCommand::Load, 'S', "Incorrect Check Sum (S)", "File loading failed."},
+        {JobCommand::Load, 'P', "Programming error (P)\r\nCannot write 1's to 0's", "File loading failed."},
+        {JobCommand::Verify, 'V', "Verify Error (V)\r\nData written not same as Data Read", "File verify failed."},
+        {JobCommand::Load, 'A', "Address is out of range (A)", "File loading failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        chip().resetForTest();
+        sim::FaultPlan plan;
+        // One more refusal than the record's retries.
+        plan.records.push_back(sim::FaultPlan::refuse(3, c.letter, 6));
+        chip().setFaults(plan);
+        const JobResult result = runPortJob(request(c.command));
+        EXPECT_EQ(result.verdict, JobVerdict::Refused);
+        EXPECT_TRUE(mentions(result, c.message));
+        EXPECT_TRUE(mentions(result, c.verdictLine));
+        EXPECT_EQ(result.retries, 5);
+    }
+}
+
+TEST_F(PortJobTest, RetriedRecordsStillLoad) {
+    sim::FaultPlan plan;
+    plan.records = {sim::FaultPlan::refuse(2, 'S', 2), sim::FaultPlan::drop(5)};
+    chip().setFaults(plan);
+    const JobResult result = runPortJob(request(JobCommand::Load));
+    EXPECT_EQ(result.verdict, JobVerdict::Success);
+    EXPECT_EQ(result.retries, 3);
+    EXPECT_EQ(flash(kImageSize), image);
+}
+
+TEST_F(PortJobTest, VerifyOfAnErasedChipFails) {
+    const JobResult result = runPortJob(request(JobCommand::Verify));
+    EXPECT_EQ(result.verdict, JobVerdict::Refused);
+    EXPECT_TRUE(mentions(result, "Verify Error (V)"));
+}
+
+TEST_F(PortJobTest, SilentChipIsNoAnswer) {
+    sim::FaultPlan plan;
+    plan.silent = true;
+    chip().setFaults(plan);
+    const JobResult result = runPortJob(request(JobCommand::Crc));
+    EXPECT_EQ(result.verdict, JobVerdict::NoAnswer);
+    EXPECT_TRUE(mentions(result, "No response on reset from the Q52"));
+    EXPECT_EQ(chip().log().receivedText(), "\r\n\r\n");  // CR LF twice, nothing else
+}
+
+TEST_F(PortJobTest, FilesThatAreNotLoadedSendNothing) {
+    struct Case {
+        std::string text;  // empty: no file at all
+        JobVerdict verdict;
+        const char* message;
+    };
+    const std::string good = imageText(image);
+    std::string badChecksum = good;
+    badChecksum[good.find("\r\n") - 1] ^= 1;
+    const Case cases[] = {
+        {badChecksum, JobVerdict::InvalidFile,
+         "File is not valid INTEL HEX file format\r\nConains incorrect checksums"},
+        {"hello\r\n", JobVerdict::InvalidFile, "Record does not begin with ':'"},
+        {"", JobVerdict::FileUnreadable, "Could not open the hex file for reading!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        chip().resetForTest();
+        JobRequest r = request(JobCommand::Load);
+        r.file = folder.file(c.text.empty() ? "missing.hex" : "bad.hex");
+        if (!c.text.empty()) test::writeText(r.file, c.text);
+        const JobResult result = runPortJob(r);
+        EXPECT_EQ(result.verdict, c.verdict);
+        EXPECT_TRUE(mentions(result, c.message));
+        EXPECT_TRUE(chip().log().received.empty());
+    }
+}
+
+TEST_F(PortJobTest, BadChecksumsLoadWhenFixed) {
+    std::string text = imageText(image);
+    text[text.find("\r\n") - 1] ^= 1;
+    test::writeText(imagePath, text);
+    JobRequest r = request(JobCommand::Load);
+    r.fixChecksums = true;
+    EXPECT_EQ(runPortJob(r).verdict, JobVerdict::Success);
+    EXPECT_EQ(flash(kImageSize), image);
+}
+
+TEST_F(PortJobTest, CrcOfTheRange) {
+    chip().poke(sim::Memory::Flash, 0x100, image);
+    JobRequest r = request(JobCommand::Crc);
+    r.begin = "100";
+    r.end = "4FF";
+    const JobResult result = runPortJob(r);
+    ASSERT_EQ(result.verdict, JobVerdict::Success);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04X", sim::crc16(image.data(), kImageSize));
+    EXPECT_EQ(result.crc, expected);
+    EXPECT_NE(std::find(chip().log().commands.begin(), chip().log().commands.end(), "C 100 4FF"),
+              chip().log().commands.end());
+}
+
+TEST_F(PortJobTest, EncryptionMemoryHasNoCrcDumpOrDisplay) {
+    for (JobCommand command : {JobCommand::Crc, JobCommand::Dump, JobCommand::Display}) {
+        JobRequest r = request(command);
+        r.memory = MemoryType::Encryption;
+        r.begin = "0";
+        r.end = "3F";
+        const JobResult result = runPortJob(r);
+        EXPECT_EQ(result.verdict, JobVerdict::NotAvailable);
+        EXPECT_TRUE(mentions(result, "not available for Encryption memory"));
+    }
+}
+
+TEST_F(PortJobTest, DumpAndDisplayAsTheWindowWritesThem) {
+    chip().poke(sim::Memory::External, 0, image);
+    JobRequest dump = request(JobCommand::Dump);
+    dump.memory = MemoryType::External;
+    dump.begin = "0";
+    dump.end = "3F";
+    const JobResult dumped = runPortJob(dump);
+    ASSERT_EQ(dumped.verdict, JobVerdict::Success);
+    EXPECT_EQ(dumped.output, imageText({image.begin(), image.begin() + 64}));
+
+    JobRequest display = dump;
+    display.command = JobCommand::Display;
+    display.begin = "10";
+    display.end = "1F";
+    display.outputFile = folder.file("listing.txt");
+    const JobResult displayed = runPortJob(display);
+    ASSERT_EQ(displayed.verdict, JobVerdict::Success);
+    EXPECT_TRUE(displayed.output.empty());
+    const std::string listing = test::readText(display.outputFile);
+    EXPECT_EQ(listing.substr(0, 62), "0010  01 20 3F 5E 7D 9C BB DA - F9 1D 3C 5B 7A 99 B8 D7  . ?^}");
+    EXPECT_EQ(listing.size(), 76u);  // one line of 16 bytes and its CR LF
+}
+
+TEST_F(PortJobTest, DumpIntoAFileThatCannotBeCreated) {
+    JobRequest r = request(JobCommand::Dump);
+    r.begin = "0";
+    r.end = "F";
+    r.outputFile = folder.file("no/such/folder/dump.hex");
+    const JobResult result = runPortJob(r);
+    EXPECT_EQ(result.verdict, JobVerdict::OutputFailed);
+    EXPECT_TRUE(mentions(result, "Failed to create file for writing"));
+}
+
+TEST_F(PortJobTest, RegistersReadAndWritten) {
+    const JobResult read = runPortJob(request(JobCommand::ReadRegisters));
+    ASSERT_EQ(read.verdict, JobVerdict::Success);
+    ASSERT_EQ(read.registers.size(), 10u);
+    EXPECT_EQ(read.registers[0].name, "LB");
+    EXPECT_EQ(read.registers[0].value, "FF");
+    EXPECT_EQ(read.registers[9].name, "FCNTL");
+    EXPECT_EQ(read.registers[9].value, "80");
+
+    JobRequest write = request(JobCommand::WriteRegisters);
+    write.writes = {{"FCNTL", "81"}, {"P1", "3F"}};
+    const JobResult written = runPortJob(write);
+    ASSERT_EQ(written.verdict, JobVerdict::Success);
+    EXPECT_EQ(chip().registers()[6], 0x3F);
+    EXPECT_EQ(written.registers[6].value, "3F");
+    // In register order, whatever order they were given in.
+    const auto& commands = chip().log().commands;
+    const auto p1 = std::find(commands.begin(), commands.end(), "W P1 3F");
+    const auto fcntl = std::find(commands.begin(), commands.end(), "W FCNTL 81");
+    ASSERT_NE(p1, commands.end());
+    ASSERT_NE(fcntl, commands.end());
+    EXPECT_LT(p1, fcntl);
+}
+
+TEST_F(PortJobTest, CancelDuringLoadLeavesTheLoaderAtItsPrompt) {
+    image = imageBytes(4096);
+    test::writeText(imagePath, imageText(image));
+    std::atomic<bool> cancel{false};
+    JobHooks hooks;
+    hooks.cancel = &cancel;
+    hooks.progress = [&](const JobProgress& p) {
+        if (p.phase == JobProgress::Phase::Loading && p.transfer.percent >= 30) cancel = true;
+    };
+    const JobResult result = runPortJob(request(JobCommand::Load), hooks);
+    EXPECT_EQ(result.verdict, JobVerdict::Cancelled);
+    EXPECT_TRUE(mentions(result, "Operation cancelled."));
+    EXPECT_EQ(chip().mode(), sim::Mode::Command);
+    // The end record went out right after the cancel, long before the file's.
+    const std::string received = chip().log().receivedText();
+    EXPECT_NE(received.rfind("\r\n:00000001FF\r\n"), std::string::npos);
+    EXPECT_LT(received.size(), imageText(image).size() / 2);
+    const auto memory = flash(4096);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 1024, memory.begin()));
+    EXPECT_EQ(memory.back(), 0xFF);
+}
+
+TEST_F(PortJobTest, PortHeldElsewhere) {
+    auto held = openSerialDevice("SIM");
+    ASSERT_TRUE(held);
+    const JobResult result = runPortJob(request(JobCommand::Reset));
+    EXPECT_EQ(result.verdict, JobVerdict::PortUnavailable);
+    EXPECT_TRUE(mentions(result, "Could not open Serial Port."));
+    EXPECT_TRUE(mentions(result, "in use"));
+}
+
+TEST_F(PortJobTest, UnlistedBaudRate) {
+    JobRequest r = request(JobCommand::Reset);
+    r.baudText = "230400";
+    const JobResult result = runPortJob(r);
+    EXPECT_EQ(result.verdict, JobVerdict::NotAvailable);
+    EXPECT_TRUE(mentions(result, "No such baud rate in the list: 230400"));
+}
+
+}  // namespace
+}  // namespace qs
