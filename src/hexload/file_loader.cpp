@@ -1,13 +1,10 @@
 #include "hexload/file_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <thread>
 
 #include "hexload/busy_state.h"
+#include "hexload/hex_file.h"
 #include "loader/command_channel.h"
 #include "loader/register_panel.h"
 #include "serial/serial_link.h"
@@ -24,20 +21,13 @@ constexpr int kFcntlDigits = 2;
 constexpr int kFcntlReady = 0x80;     // bit 7: the loader runs
 constexpr int kFcntlNotReady = 0x40;  // bit 6: it cannot take records
 
-// A file descriptor that closes itself.
-class FileHandle {
-public:
-    explicit FileHandle(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+// Whether the last record of a checked text is an end record (type 01).
+bool endsWithEndRecord(const std::string& text) {
+    constexpr std::size_t kTypeOffset = 7;  // ':', count, address
+    const std::size_t colon = text.rfind(':');
+    return colon != std::string::npos && text.size() >= colon + kTypeOffset + 2 &&
+           text.compare(colon + kTypeOffset, 2, "01") == 0;
+}
 
 }  // namespace
 
@@ -152,7 +142,10 @@ void FileLoader::Execute() {
     } else {
         std::optional<std::string> chosen;
         main.runOnMain([&] { chosen = openDialog_.chooseFile(startDirectory_); });
-        if (!chosen || chosen->empty()) return;  // cancelled: nothing has changed
+        if (!chosen || chosen->empty()) {  // cancelled: nothing has changed
+            verdict_ = LoadVerdict::NoFile;
+            return;
+        }
         path = *chosen;
     }
 
@@ -168,38 +161,26 @@ void FileLoader::Execute() {
         links_.ui.ReloadButton.setEnabled(!links_.state.LastHexFile.empty());
     });
 
-    std::string text;
-    bool opened = false;
-    bool complete = false;
-    {
-        FileHandle file(path);
-        struct stat info {};
-        // A folder is no file to read, as on the original platform.
-        opened = file.fd() >= 0 && ::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode);
-        if (opened) {
-            terminal.AddTerminalLine("Loading file " + path);
-            const auto size = static_cast<std::size_t>(info.st_size);
-            text.resize(size);
-            const ssize_t got = size == 0 ? 0 : ::read(file.fd(), text.data(), size);
-            complete = got >= 0 && static_cast<std::size_t>(got) == size;
-        }
-    }  // closed before anything is reported
-    if (!opened) {
+    CheckedHexFile file = readCheckedHexFile(path, links_.state.FixChecksumsOnLoad.load());
+    if (file.status == CheckedHexFile::Status::NotOpened) {
         errorBox("Could not open the hex file for reading!");
         terminal.AddTerminalLine("Failed to open hex file.");
         endFailedStart();
+        verdict_ = LoadVerdict::NotOpened;
         return;
     }
-    if (!complete) {
+    terminal.AddTerminalLine("Loading file " + path);
+    if (file.status == CheckedHexFile::Status::Short) {
         errorBox("Could not read the entire file!");
         terminal.AddTerminalLine("Aborting load, could not read entire input file.");
         endFailedStart();
+        verdict_ = LoadVerdict::ShortRead;
         return;
     }
+    const std::string& text = file.text;
 
-    const HexCheckResult check = CheckHexRecords(text, links_.state.FixChecksumsOnLoad.load(), true);
-    if (check != HexCheckResult::Valid && check != HexCheckResult::Repaired) {
-        errorBox(checkFailureMessage(check));
+    if (file.status == CheckedHexFile::Status::Invalid) {
+        errorBox(file.message.c_str());
         main.runOnMain([this] {
             links_.busy.LeaveBusyMode();
             links_.ui.Form1.setCursor(Cursor::Default);
@@ -209,6 +190,7 @@ void FileLoader::Execute() {
             if (links_.ui.Memo1.canFocus()) links_.ui.Memo1.setFocus();
         });
         terminal.SetDisplayEnabled(true);
+        verdict_ = LoadVerdict::InvalidHex;
         return;
     }
 
@@ -219,6 +201,13 @@ void FileLoader::Execute() {
             links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
             break;
         case Outcome::Done:
+            // Without its end record the loader would take the next command
+            // for a record.
+            if (!endsWithEndRecord(text)) {
+                terminal.AddTerminalLine(std::string("The file has no end record: sent one so that the loader leaves ") +
+                                         (isVerify() ? "verify" : "load") + " mode.");
+                links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
+            }
             terminal.AddTerminalLine(isVerify() ? "File verified." : "Done loading file.");
             break;
         case Outcome::Failed:
@@ -234,6 +223,9 @@ void FileLoader::Execute() {
     terminal.SetDisplayEnabled(true);
     terminal.AddTerminalLine("> ");
     main.runOnMain([this] { links_.busy.LeaveBusyMode(); });
+    verdict_ = outcome == Outcome::Done        ? LoadVerdict::Done
+               : outcome == Outcome::Cancelled ? LoadVerdict::Cancelled
+                                               : LoadVerdict::Failed;
 }
 
 FileLoader::Outcome FileLoader::transfer(const std::string& text) {
@@ -247,6 +239,8 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
     serial.SendBlock(kLineEnd);
     std::this_thread::sleep_for(kCommandPause);
     terminal.AddTerminalLine("0 % loaded.");
+    FileLoadListener* listener = links_.listener;
+    if (listener) listener->loadProgress({0, static_cast<long long>(text.size()), 0, 0});
 
     const std::size_t n = text.size();
     std::size_t position = 0;
@@ -260,17 +254,24 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
     // that has begun goes out whole and is answered, so the loader never
     // gets half a record followed by the end record.
     bool inRecord = false;
+    // Attempts of the current record that went unanswered while the loader
+    // stayed in its mode: their answers may still be on the way.
+    int lateAnswers = 0;
 
     while (position < n && (recordAccepted_ || recordRetries < kRecordRetryLimit) && !cancelRequested_ &&
            (fileRetries < kFileRetryLimit || inRecord)) {
-        terminal.ArmCapture(true);
         if (!recordAccepted_) {
             recordAccepted_ = true;
             ++recordRetries;
             ++fileRetries;
+            fileRetries_ = fileRetries;
             position = recordStart;
         }
         const auto ch = static_cast<std::uint8_t>(text[position]);
+        // A record's answer can only follow its line feed: whatever came
+        // before (a stray byte, an echo, an answer that missed its wait) is
+        // no answer to this record.
+        if (ch == kLineFeed) terminal.ArmFreshCapture();
         serial.SendByte(ch);
         ++position;
         ++sent;
@@ -280,6 +281,8 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
         if (percent != shown) {
             terminal.ReplaceLastTerminalLine(progressLine(static_cast<long>(percent), verify, fileRetries));
             shown = percent;
+            if (listener)
+                listener->loadProgress({sent, static_cast<long long>(n), static_cast<long>(percent), fileRetries});
         }
         if (ch != kLineFeed) continue;
 
@@ -287,7 +290,8 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
         terminal.waitCaptureDisarmed(kAnswerWait);
         if (terminal.captureArmed()) {
             recordAccepted_ = false;
-            if (recordRetries > 0 && timedOut) recover(recordRetries);
+            ++lateAnswers;
+            if (recordRetries > 0 && timedOut && recover(recordRetries)) lateAnswers = 0;
             timedOut = true;
             continue;
         }
@@ -299,22 +303,45 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
         if (answer == kRecordAccepted) {
             recordStart = position;
             recordRetries = 0;
-        } else if (const char* message = refusalMessage(answer)) {
-            if (recordRetries == kRecordRetryLimit) errorBox(message);
-            recordAccepted_ = false;
+            if (lateAnswers > 0 && position < n) dropLateAnswers(lateAnswers);
+            lateAnswers = 0;
+            continue;
         }
-        // Any other byte neither accepts nor refuses.
+        // Anything but 'G' leaves the record unwritten, so it is sent again;
+        // only the refusal letters have a message.
+        const char* message = refusalMessage(answer);
+        if (message && recordRetries == kRecordRetryLimit) errorBox(message);
+        recordAccepted_ = false;
     }
+    // An answer wait that ran out leaves the capture armed: the loader's
+    // next words belong to the terminal again.
+    terminal.ResetReceiveBuffers();
 
     if (cancelRequested_) return Outcome::Cancelled;
     if (position >= n && recordAccepted_) return Outcome::Done;
     return Outcome::Failed;
 }
 
-void FileLoader::resendCommand() {
+void FileLoader::dropLateAnswers(int count) {
+    Terminal& terminal = links_.terminal;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    while (count > 0) {
+        terminal.ArmCapture(true);  // stays off while bytes are still queued
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero() || !terminal.waitCaptureDisarmed(left)) return;
+        while (count > 0 && terminal.PopCaptured() >= 0) --count;
+    }
+}
+
+bool FileLoader::restartMode() {
     links_.serial.SendBlock(loaderCommand_);
     links_.serial.SendBlock(kLineEnd);
+    // The loader echoes the command: let that pass, as at the start, so it
+    // is never taken for a record's answer.
+    std::this_thread::sleep_for(kCommandPause);
     links_.terminal.ResetReceiveBuffers();
+    return true;
 }
 
 bool FileLoader::fcntlReportsReady() {
@@ -329,33 +356,25 @@ bool FileLoader::fcntlReportsReady() {
     return (value & kFcntlReady) != 0 && (value & kFcntlNotReady) == 0;
 }
 
-void FileLoader::recover(int& recordRetries) {
+bool FileLoader::recover(int& recordRetries) {
     links_.terminal.AddTerminalLine("Timed out, trying to get loader prompt and continue");
     CommandChannel& channel = links_.channel;
 
     if (recordRetries == 1) {
-        if (channel.SendCommandAndWait(kBreak, kPromptTimeout)) {
-            resendCommand();
-            return;
-        }
+        if (channel.SendCommandAndWait(kBreak, kPromptTimeout)) return restartMode();
         recordRetries = 2;
     }
 
-    if (!channel.SendCommandAndWait(kBreak, kPromptTimeout)) return;
-    if (fcntlReportsReady()) {
-        resendCommand();
-        return;
-    }
+    if (!channel.SendCommandAndWait(kBreak, kPromptTimeout)) return false;
+    if (fcntlReportsReady()) return restartMode();
     // The loader is not ready for records: reset the chip into it.
     links_.serial.ClearDtr();
     std::this_thread::sleep_for(kResetPause);
     links_.serial.SetDtr();
-    if (channel.SendCommandAndWait(kLineEnd, kPromptTimeout)) {
-        resendCommand();
-        return;
-    }
+    if (channel.SendCommandAndWait(kLineEnd, kPromptTimeout)) return restartMode();
     recordRetries = kRecordRetryLimit;
     errorBox("Error: FCNTL reported bad value\r\nCould not reset the Q52.");
+    return false;
 }
 
 }  // namespace qs

@@ -33,6 +33,36 @@ class RegisterPanel;
 class SerialLink;
 class Terminal;
 
+// A transfer's progress as values, for a caller that shows it its own way
+// (the command line); the terminal's progress line says the same.
+struct LoadProgress {
+    long long sent = 0;   // characters sent, retries included
+    long long total = 0;  // characters of the normalised text
+    long percent = 0;     // sent x 100 / total, rounded down
+    int fileRetries = 0;  // retries over the whole file so far
+};
+
+// Told on the worker thread, besides the terminal, whenever the percentage
+// of a transfer changes (and once at its start).
+class FileLoadListener {
+public:
+    virtual ~FileLoadListener() = default;
+    virtual void loadProgress(const LoadProgress& progress) = 0;
+};
+
+// How a run ended, as a value (the window shows it as terminal lines and
+// boxes).
+enum class LoadVerdict {
+    Running,     // not ended yet
+    NoFile,      // the file dialog was cancelled: nothing changed
+    NotOpened,   // the file could not be opened
+    ShortRead,   // the file could not be read whole
+    InvalidHex,  // the file failed the check: nothing was sent
+    Cancelled,   // CANCEL stopped the transfer
+    Done,        // every record accepted: loaded or verified
+    Failed,      // a record refused or unanswered beyond its retries
+};
+
 // The parts of the main window a file loader works with.
 struct FileLoaderLinks {
     MainControls& ui;
@@ -44,6 +74,7 @@ struct FileLoaderLinks {
     CommandChannel& channel;
     BusyState& busy;
     RegisterPanel& registers;
+    FileLoadListener* listener = nullptr;  // optional; outlives the run
 };
 
 class FileLoader final : public WorkerThread {
@@ -74,6 +105,10 @@ public:
     const std::string& loaderCommand() const { return loaderCommand_; }
     bool reloadMode() const { return reloadMode_; }
     bool cancelRequested() const { return cancelRequested_.load(); }
+    // How the run ended; Running until then.
+    LoadVerdict verdict() const { return verdict_.load(); }
+    // Retries over the whole file, as the last progress line counts them.
+    int fileRetries() const { return fileRetries_.load(); }
 
     // FileDirectory for a chosen path: everything before its last '/', or
     // empty when it has none or its only one is the first character.
@@ -97,9 +132,15 @@ private:
     void errorBox(const char* text);
     void endFailedStart();
     Outcome transfer(const std::string& text);
-    // After a second unanswered attempt of a retried record.
-    void recover(int& recordRetries);
-    void resendCommand();
+    // After a second unanswered attempt of a retried record. Returns whether
+    // the loader was brought back into a fresh load or verify mode.
+    bool recover(int& recordRetries);
+    // Sends the loader command again and lets its echo pass; returns true.
+    bool restartMode();
+    // After a record's 'G': waits up to one answer wait for the `count`
+    // answers still owed to its unanswered attempts, and drops them, so that
+    // none is taken for the next record's answer.
+    void dropLateAnswers(int count);
     // UPDATE, then whether FCNTL says the loader is ready (bit 7 set, bit 6
     // clear).
     bool fcntlReportsReady();
@@ -113,6 +154,8 @@ private:
 
     std::atomic<bool> cancelRequested_{false};
     std::atomic<bool> recordAccepted_{true};
+    std::atomic<LoadVerdict> verdict_{LoadVerdict::Running};
+    std::atomic<int> fileRetries_{0};
 };
 
 }  // namespace qs

@@ -19,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 enum class RecordAction {
     Refuse,  // answer `letter` instead of judging the record; nothing is written
     Drop,    // no answer at all; the record is lost as if never received
+    Late,    // judged and answered as usual, `delay` later than usual
+    Trail,   // judged and answered as usual, then `letter` follows as a stray byte
 };
 
 // A fault for one record of the load/verify stream.
@@ -32,8 +34,9 @@ enum class RecordAction {
 struct RecordFault {
     std::size_t record = 0;
     RecordAction action = RecordAction::Refuse;
-    char letter = 'S';  // for Refuse: one of A F H L P R S V (any byte is sent as given)
+    char letter = 'S';  // for Refuse: one of A F H L P R S V (any byte is sent as given); for Trail: the stray byte
     int times = 1;      // arrivals of the record that the fault hits
+    std::chrono::milliseconds delay{0};  // for Late
 };
 
 struct FaultPlan {
@@ -78,6 +81,12 @@ struct FaultPlan {
         return {record, RecordAction::Refuse, letter, times};
     }
     static RecordFault drop(std::size_t record, int times = 1) { return {record, RecordAction::Drop, 0, times}; }
+    static RecordFault late(std::size_t record, std::chrono::milliseconds delay, int times = 1) {
+        return {record, RecordAction::Late, 0, times, delay};
+    }
+    static RecordFault trail(std::size_t record, char stray, int times = 1) {
+        return {record, RecordAction::Trail, stray, times};
+    }
 };
 
 // The received-byte log stops growing here, so that a long session on the

@@ -316,6 +316,8 @@ void Tx9q52::recordByte(std::uint8_t b, Clock::time_point at) {
 }
 
 void Tx9q52::finishRecord(Clock::time_point at) {
+    Clock::duration delay{0};
+    std::string trail;
     for (RecordFault& f : faults_.records) {
         if (f.record != acceptedRecords_ || f.times <= 0) continue;
         --f.times;
@@ -323,9 +325,14 @@ void Tx9q52::finishRecord(Clock::time_point at) {
             log_.recordAnswers.push_back('-');
             return;
         }
-        log_.recordAnswers.push_back(f.letter);
-        send(faults_.garbage + f.letter, at);
-        return;
+        if (f.action == RecordAction::Refuse) {
+            log_.recordAnswers.push_back(f.letter);
+            send(faults_.garbage + f.letter, at);
+            return;
+        }
+        if (f.action == RecordAction::Late) delay = f.delay;
+        if (f.action == RecordAction::Trail) trail = f.letter;
+        break;
     }
     bool endRecord = false;
     const char letter = judgeRecord(endRecord);
@@ -339,7 +346,7 @@ void Tx9q52::finishRecord(Clock::time_point at) {
             if (!faults_.noPrompt) text += '>';
         }
     }
-    send(text, at);
+    send(text + trail, at, delay);
 }
 
 char Tx9q52::judgeRecord(bool& endRecord) {

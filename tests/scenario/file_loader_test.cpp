@@ -12,84 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "scenario/file_loader_fixture.h"
 #include "scenario/hex_files.h"
-#include "support/form_fixture.h"
 
 namespace qs::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kTimedOutLine = "Timed out, trying to get loader prompt and continue";
-constexpr const char* kEndRecordSent = "\r\n:00000001FF\r\n";
-
-class FileLoaderScenario : public FormFixture {
-protected:
-    void SetUp() override {
-        FormFixture::SetUp();
-        ASSERT_TRUE(openPort());
-        form->Memo1.observeEdits([this](const Memo::Edit& e) {
-            if (e.kind == Memo::Edit::Kind::Append) {
-                std::string text = e.text;
-                if (text.starts_with("\r\n")) text.erase(0, 2);
-                shownLines.push_back(text);
-            } else if (e.kind == Memo::Edit::Kind::ReplaceLastLine) {
-                shownLines.push_back(e.text);
-            }
-        });
-        chip().clearLog();
-    }
-
-    std::string hexFile(const std::string& name, const std::string& text) {
-        const std::string path = startFolder + "/" + name;
-        writeTextFile(path, text);
-        return path;
-    }
-
-    // Clicks `trigger` with the dialog answering `path`, then waits for the
-    // worker's end and shows what it handed over.
-    bool run(Control& trigger, std::optional<std::string> path, std::chrono::milliseconds timeout = 5s) {
-        shell.answerFile(std::move(path));
-        trigger.onClick();
-        return finish(timeout);
-    }
-
-    bool finish(std::chrono::milliseconds timeout) {
-        return fileLoaderEnded(timeout);
-    }
-
-    bool load(const std::string& path, std::chrono::milliseconds timeout = 5s) {
-        return run(form->LoadButton, path, timeout);
-    }
-
-    // The loader's own "\r\n>" after the file's end record may follow what
-    // the worker wrote, so the worker's lines are looked for, not expected
-    // last.
-    bool shows(const std::string& part) const { return terminalText().find(part) != std::string::npos; }
-
-    std::vector<std::string> errorBoxes() const {
-        std::vector<std::string> texts;
-        for (const auto& box : shell.boxes())
-            if (box.kind == BoxKind::Error) texts.push_back(box.text);
-        return texts;
-    }
-
-    // The window is back where it was: not busy, RELOAD, display on.
-    void expectSettled() {
-        EXPECT_FALSE(form->state.Busy.load());
-        EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
-        EXPECT_TRUE(form->LoadButton.enabled());
-        EXPECT_TRUE(form->terminal.displayEnabled());
-        EXPECT_EQ(form->Form1.cursor(), Cursor::Default);
-    }
-
-    bool flashHolds(const std::vector<std::uint8_t>& image, std::size_t base = 0) {
-        auto flash = chip().memory(sim::Memory::Flash);
-        return std::equal(image.begin(), image.end(), flash.begin() + static_cast<long>(base));
-    }
-
-    std::vector<std::string> shownLines;
-};
 
 TEST_F(FileLoaderScenario, CleanLoadThenVerifyOfSameAndOfDifferentFile) {
     const auto image = pattern(128);
@@ -306,11 +235,33 @@ TEST_F(FileLoaderScenario, RepairedLongRecordIsSplitAndLoaded) {
     EXPECT_EQ(chip().log().recordAnswers, "GGG");  // 32 bytes, 8 bytes, end record
 }
 
-TEST_F(FileLoaderScenario, EmptyFileIsDoneAtOnce) {
-    ASSERT_TRUE(load(hexFile("empty.hex", "")));
-    EXPECT_EQ(chipReceived(), "L\r\n");
-    EXPECT_TRUE(shows("0 % loaded.\r\nDone loading file.\r\n> ")) << terminalText();
-    expectSettled();
+// A file without an end record, an empty one too, would leave the loader
+// taking the next command for a record: the end record follows the file.
+TEST_F(FileLoaderScenario, FileWithoutEndRecordIsClosedByOne) {
+    const auto image = pattern(48, 5);
+    std::string records = hexImage(image);
+    records.resize(records.size() - std::string(kEndRecordLine).size());
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* progress;
+    };
+    const Case cases[] = {{"empty", "", "0 % loaded."}, {"records only", records, "100 % loaded."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip().resetForTest();
+        ASSERT_TRUE(load(hexFile("open.hex", c.text)));
+        EXPECT_EQ(chipReceived(), "L\r\n" + c.text + kEndRecordSent);
+        EXPECT_TRUE(shows(std::string(c.progress) +
+                          "\r\nThe file has no end record: sent one so that the loader leaves load mode."
+                          "\r\nDone loading file.\r\n> "))
+            << terminalText();
+        EXPECT_EQ(chip().mode(), sim::Mode::Command);
+        EXPECT_TRUE(flashHolds(c.text.empty() ? std::vector<std::uint8_t>{} : image));
+        expectSettled();
+        chip().clearLog();
+        form->terminal.ClearButtonClick();
+    }
 }
 
 TEST(FileLoaderDirectory, FolderIsThePathBeforeItsLastSeparator) {

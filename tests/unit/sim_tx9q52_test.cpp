@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -389,13 +390,20 @@ TEST(SimChip, WaitOutputEndsWhenTheByteIsDueOrAtTheDeadline) {
     EXPECT_LT(waited, std::chrono::seconds(5));
     EXPECT_EQ(chip.takeOutput(), "\r");
 
-    start = Clock::now();
+    // A chip with nothing to send, so that only a wake-up can end the wait;
+    // woken until the waiter is back, whichever thread runs first.
+    Tx9q52 idle;
+    std::atomic<bool> back{false};
     std::thread waker([&] {
-        std::this_thread::sleep_for(milliseconds(20));
-        chip.wakeWaiters();
+        while (!back) {
+            idle.wakeWaiters();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
     });
-    EXPECT_FALSE(chip.waitOutput(start + std::chrono::seconds(10)));
+    start = Clock::now();
+    EXPECT_FALSE(idle.waitOutput(start + std::chrono::seconds(10)));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    back = true;
     waker.join();
 }
 
