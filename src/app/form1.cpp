@@ -15,8 +15,9 @@ const std::array<Colour, 18> TForm1::ColourTable = {
     Colour::rgb(128, 0, 128),   Colour::rgb(255, 0, 0),   Colour::rgb(192, 192, 192), Colour::rgb(0, 128, 128),
     Colour::rgb(255, 255, 255), Colour::rgb(255, 255, 0)};
 
-TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
+TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, PreferencesFile preferences)
     : endProcess([](int code) { std::_Exit(code); }),
+      preferencesFile(preferences),
       main(mainThread),
       shell(shellRef),
       terminal(*this, state, main, shell),
@@ -41,7 +42,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen)
     recordStartDirectory();
     ColourIndex = 0;
     ports.fillBaudRates();
-    readPreferences(*this, screen.screens);
+    if (preferencesFile == PreferencesFile::Used) readPreferences(*this, screen.screens);
     ports.ShowPortSetting(ports.selectedPortName(), ports.selectedRate());
     ports.ColourPortSetting(false);
     DpiDelta = screen.dpi != 96 ? screen.dpi - 96 : 0;
@@ -180,7 +181,7 @@ void TForm1::About1Click() {
 }
 
 void TForm1::ExitClick() {
-    writePreferences(*this);
+    if (preferencesFile == PreferencesFile::Used) writePreferences(*this);
     endProcess(0);
 }
 

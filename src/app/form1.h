@@ -41,6 +41,10 @@ struct ScreenMetrics {
     std::vector<Bounds> screens;  // none: not known, every stored place is taken
 };
 
+// Whether the window reads the preferences file at start-up and writes it at
+// exit. The command line builds windows that never touch it.
+enum class PreferencesFile { Used, Untouched };
+
 struct KeyDown {
     int key = 0;  // upper-case letter or digit for those keys; other keys any other code
     bool ctrl = false;
@@ -54,7 +58,8 @@ public:
     static constexpr int kDesignHeight = 480;
     static constexpr std::size_t kStartDirectoryMax = 249;
 
-    TForm1(MainThread& main, Shell& shell, ScreenMetrics screen = {});
+    TForm1(MainThread& main, Shell& shell, ScreenMetrics screen = {},
+           PreferencesFile preferences = PreferencesFile::Used);
     ~TForm1();
 
     // Window events
@@ -68,6 +73,7 @@ public:
 
     // How the process ends; tests replace it (the default is std::_Exit).
     std::function<void(int)> endProcess;
+    const PreferencesFile preferencesFile;
 
     MainThread& main;
     Shell& shell;
