@@ -1,7 +1,9 @@
 // Speed of the Intel HEX check on 1 MiB of data in 32-byte records (type 04
-// extended linear address records at every 64 KiB, an end record last):
-// in process, and as a whole process that reads and checks a file against
-// srec_cat reading the same file and writing Intel HEX to /dev/null.
+// extended linear address records at every 64 KiB, an end record last, CR
+// LF line ends), as the file loader runs it (CheckHexFile, line-end pass
+// included): in process, and as a whole process that reads and checks a
+// file against srec_cat reading the same file and writing Intel HEX to
+// /dev/null.
 //
 //   bench_hexcheck               run the benchmark, print the figures
 //   bench_hexcheck --check FILE  read FILE and check it; exit 0 valid, 1 not, 2 unreadable
@@ -112,7 +114,7 @@ std::optional<std::string> readFile(const char* path) {
 int checkFile(const char* path) {
     std::optional<std::string> text = readFile(path);
     if (!text) return 2;
-    const auto result = qs::CheckHexRecords(*text, kFixChecksums, kAllowLongRecords);
+    const auto result = qs::CheckHexFile(*text, kFixChecksums, kAllowLongRecords);
     return static_cast<int>(result) < 2 ? 0 : 1;
 }
 
@@ -200,21 +202,21 @@ int main(int argc, char** argv) {
     // A valid text without long records is not changed by the check, so the
     // same text can be checked again and again.
     std::string text = hex;
-    if (qs::CheckHexRecords(text, kFixChecksums, kAllowLongRecords) != qs::HexCheckResult::Valid || text != hex) {
+    if (qs::CheckHexFile(text, kFixChecksums, kAllowLongRecords) != qs::HexCheckResult::Valid || text != hex) {
         std::fprintf(stderr, "the generated text does not check as valid\n");
         return 1;
     }
     int iterations = 1;
     for (;;) {
         const auto start = Clock::now();
-        for (int i = 0; i < iterations; ++i) qs::CheckHexRecords(text, kFixChecksums, kAllowLongRecords);
+        for (int i = 0; i < iterations; ++i) qs::CheckHexFile(text, kFixChecksums, kAllowLongRecords);
         if (Seconds(Clock::now() - start) >= kMinSampleTime) break;
         iterations *= 2;
     }
     std::vector<double> perCheck;
     for (int s = 0; s < kInProcessSamples; ++s) {
         const auto start = Clock::now();
-        for (int i = 0; i < iterations; ++i) qs::CheckHexRecords(text, kFixChecksums, kAllowLongRecords);
+        for (int i = 0; i < iterations; ++i) qs::CheckHexFile(text, kFixChecksums, kAllowLongRecords);
         perCheck.push_back(Seconds(Clock::now() - start).count() / iterations);
     }
     const double inProcess = median(perCheck);
