@@ -9,7 +9,6 @@
 //   bench_hexcheck --check FILE  read FILE and check it; exit 0 valid, 1 not, 2 unreadable
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "hexload/hex_check.h"
+#include "platform/whole_file.h"
 
 extern char** environ;
 
@@ -94,27 +94,11 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// One read into a text of the file's size: the process timing is meant to
-// show the check, not a growing buffer.
-std::optional<std::string> readFile(const char* path) {
-    File f{std::fopen(path, "rb")};
-    if (!f) return std::nullopt;
-    struct stat info {};
-    if (fstat(fileno(f.get()), &info) != 0 || info.st_size < 0) return std::nullopt;
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    if (std::fread(text.data(), 1, text.size(), f.get()) != text.size()) return std::nullopt;
-    return text;
-}
-
 int checkFile(const char* path) {
-    std::optional<std::string> text = readFile(path);
-    if (!text) return 2;
-    const auto result = qs::CheckHexFile(*text, kFixChecksums, kAllowLongRecords);
+    // Read as the loader reads it, so that the process timing shows the check.
+    qs::WholeFile file = qs::readWholeFile(path);
+    if (file.status != qs::WholeFile::Status::Read) return 2;
+    const auto result = qs::CheckHexFile(file.bytes, kFixChecksums, kAllowLongRecords);
     return static_cast<int>(result) < 2 ? 0 : 1;
 }
 
