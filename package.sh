@@ -12,6 +12,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 dir=${1:-build-deb}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all  # bindnow too
   cmake -S . -B "$dir" -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSTAR_BENCH=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \

@@ -80,6 +80,8 @@ install(FILES ${generated}/changelog.Debian.gz DESTINATION ${QUILLSTAR_DOC_DIR})
 if(TARGET quillstar)
   install(FILES ${QUILLSTAR_PACKAGING}/${QUILLSTAR_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  list(TRANSFORM installed_programs REPLACE "(.+)" "    <binary>\\1</binary>" OUTPUT_VARIABLE provides)
+  list(JOIN provides "\n" QUILLSTAR_PROVIDES)
   configure_file(${QUILLSTAR_PACKAGING}/${QUILLSTAR_APP_ID}.metainfo.xml.in
     ${generated}/${QUILLSTAR_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${generated}/${QUILLSTAR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -119,6 +121,8 @@ and verify of Intel HEX files, cancel and reload.
 
 The port name SIM opens a simulated TX9Q52, so everything works without
 hardware; tx9q52-sim serves the same simulated chip on a pseudo-terminal.
+quillstar-cli runs the loader commands from the command line, on one chip or
+on several at once.
 
 To use a serial port the user must be in the dialout group
 (sudo adduser USER dialout, then log in again).]=])
