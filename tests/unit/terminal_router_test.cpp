@@ -153,6 +153,20 @@ TEST_F(RouterTest, ArmingWhileAByteIsHeldDoesNothing) {
     EXPECT_TRUE(terminal.captureArmed());
 }
 
+// What was held before is no answer to what is sent next.
+TEST_F(RouterTest, ArmingAfreshDropsHeldBytes) {
+    terminal.ArmCapture(true);
+    route("G7");
+    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    terminal.ArmFreshCapture();
+    EXPECT_TRUE(terminal.captureArmed());
+    EXPECT_EQ(terminal.capturedCount(), 0);
+    route("S");
+    EXPECT_FALSE(terminal.captureArmed());
+    EXPECT_EQ(terminal.PopCaptured(), 'S');
+    EXPECT_EQ(terminal.PopCaptured(), -1);
+}
+
 TEST_F(RouterTest, AChunkTooBigForTheQueueKeepsItsFirstBytes) {
     terminal.ArmCapture(true);
     std::string chunk(1024, 'r');
