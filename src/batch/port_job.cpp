@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/form1.h"
 #include "batch/result_shell.h"
@@ -418,8 +419,10 @@ private:
 }  // namespace
 
 JobResult runPortJob(const JobRequest& request, const JobHooks& hooks) {
-    PortJob job(request, hooks);
-    return job.run();
+    // On the heap: a window with all its controls is too big for a
+    // thread's stack.
+    auto job = std::make_unique<PortJob>(request, hooks);
+    return job->run();
 }
 
 }  // namespace qs

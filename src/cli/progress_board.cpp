@@ -30,6 +30,7 @@ void ProgressBoard::finish(std::size_t port, JobVerdict verdict) {
     {
         std::lock_guard lock(mutex_);
         status_[port].ended = true;
+        status_[port].endedAt = Clock::now();
         status_[port].verdict = verdict;
         ++ended_;
     }

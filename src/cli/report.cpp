@@ -165,7 +165,7 @@ std::string progressBarLine(const std::string& port, const PortStatus& s, Clock:
     std::string line = padded(port, kPortColumn);
     if (s.ended) {
         line += padded(std::string(resultName(s.verdict)), kPhaseColumn);
-        return line + printed("%.2f s", seconds(now - s.started));
+        return line + printed("%.2f s", seconds(s.endedAt - s.started));
     }
     line += padded(std::string(phaseName(s.progress.phase)), kPhaseColumn);
     if (!transferring(s)) return line;

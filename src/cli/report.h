@@ -33,6 +33,7 @@ struct PortStatus {
     std::chrono::steady_clock::time_point started{};
     std::chrono::steady_clock::time_point transferStarted{};  // the current transfer's 0 %
     bool ended = false;
+    std::chrono::steady_clock::time_point endedAt{};
     JobVerdict verdict = JobVerdict::Success;
 };
 

@@ -121,8 +121,9 @@ TEST(Report, ProgressLines) {
     EXPECT_EQ(plainProgressLine("pts/3", s, now), "pts/3: loader");
 
     s.ended = true;
+    s.endedAt = start + 2500ms;
     s.verdict = JobVerdict::NoAnswer;
-    EXPECT_EQ(progressBarLine("pts/3", s, start + 2500ms), "pts/3          no answer  2.50 s");
+    EXPECT_EQ(progressBarLine("pts/3", s, start + 9s), "pts/3          no answer  2.50 s");
 }
 
 }  // namespace
