@@ -34,7 +34,8 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       erase(*this, terminal, channel, busy),
       dump(*this, state, main, shell, terminal, channel, crc, busy),
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, busy, registers}),
-      reload(*this, state, main, terminal, serial, channel, busy, hexLoad) {
+      reload(*this, state, main, terminal, serial, channel, busy, hexLoad),
+      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy}) {
     // Outer size 640 x 480, then how far the client area falls short of the
     // design's 632 x 438.
     FrameWidthDelta = 632 - (kDesignWidth - screen.frameWidth);
@@ -136,7 +137,8 @@ void TForm1::wireEvents() {
     LoadblindLBonFlashLoads1.onClick = [this] { hexLoad.LoadblindLBonFlashLoads1Click(); };
     ReloadButton.onClick = [this] { reload.ReloadButtonClick(); };
     reload.cancelDumpAndWait = [this] { dump.cancelAndWait(); };
-    busy.workerRunning = [this] { return dump.running() || hexLoad.running(); };
+    reload.cancelPacedSendAndWait = [this] { return tools.sending.cancelAndWait(); };
+    busy.workerRunning = [this] { return dump.running() || hexLoad.running() || tools.sending.running(); };
 }
 
 void TForm1::FormResize() {
@@ -144,8 +146,8 @@ void TForm1::FormResize() {
     const int h = outer.height, w = outer.width;
     if (h < kDesignHeight || w < kDesignWidth) return;
     const int dh = FrameHeightDelta, dw = FrameWidthDelta;
-    Memo1.setHeight(h - dh - DpiDelta - 176);
     Memo1.setWidth(w - dw - 20);
+    tools.layOut(h - dh - DpiDelta - 176);  // the terminal's height, less the rows shown below it
     for (Control* c : {static_cast<Control*>(&SETDTRBubble), static_cast<Control*>(&Label_DTRSET),
                        static_cast<Control*>(&LoaderButton), static_cast<Control*>(&RunButton),
                        static_cast<Control*>(&ClearButton)})
@@ -166,6 +168,7 @@ void TForm1::FormKeyDown(const KeyDown& key) {
     // Ctrl+R (Shift and Alt aside) is RELOAD, never CANCEL; the key is not
     // consumed.
     if (key.ctrl && key.key == 'R') reload.ReloadShortcut();
+    if (key.ctrl && !key.alt && key.key == 'F') tools.FindShortcut();
 }
 
 void TForm1::ShowHints1Click() {

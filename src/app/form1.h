@@ -28,6 +28,7 @@
 #include "serial/serial_link.h"
 #include "terminal/operator_input.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_tools.h"
 
 namespace qs {
 
@@ -103,6 +104,9 @@ public:
     // lives.
     HexLoad hexLoad;
     Reload reload;
+    // Send line, paced sending, find and save; a paced send still running is
+    // waited for first.
+    TerminalTools tools;
 
     static const std::array<Colour, 18> ColourTable;
     int ColourIndex = 0;

@@ -81,13 +81,26 @@ MainControls::MainControls() {
     place(Label_DTRCLR, "DTR CLR", {464, 416, 47, 13}, false);
     place(ClearButton, "Clear Window", {545, 400, 80, 25});
 
+    // Placed by TerminalTools when shown.
+    for (Control* c : std::initializer_list<Control*>{&SendLineModeBox, &SendLineEdit, &SendLineButton, &FindEdit,
+                                                      &FindNextButton, &FindPreviousButton, &FindCaseButton,
+                                                      &FindCloseButton}) {
+        place(*c, "", {}, true);
+        c->setVisible(false);
+    }
+    SendLineButton.setCaption("Send");
+    FindNextButton.setCaption("Next");
+    FindPreviousButton.setCaption("Previous");
+    FindCloseButton.setCaption("Close");
+
     menu(File1, "File");
     menu(SendFiletoSerialPort1, "Send File to Serial Port", false);
     menu(LoadFile1, "Load File", false);
     menu(Clearflash1, "Clear flash", false);
     menu(Verifyfile1, "Verify file", false);
+    menu(Saveterminal1, "Save terminal...");
     menu(Exit, "Exit");
-    File1.children = {&SendFiletoSerialPort1, &LoadFile1, &Clearflash1, &Verifyfile1, &Exit};
+    File1.children = {&SendFiletoSerialPort1, &LoadFile1, &Clearflash1, &Verifyfile1, &Saveterminal1, &Exit};
 
     menu(Options1, "Options");
     menu(AutoScroll1, "Auto-Scroll", true, true);
@@ -105,8 +118,13 @@ MainControls::MainControls() {
     menu(External1, "External", true, false, 2);
     menu(Encryption1, "Encryption", true, false, 2);
     MemoryType1.children = {&Flash1, &External1, &Encryption1};
-    Options1.children = {&AutoScroll1, &Parsebackspaces1, &ShowHints1, &Fixbadchecksumsonload1,
-                         &LoadblindLBonFlashLoads1, &PrintingMode1, &MemoryType1};
+    menu(Timestamps1, "Timestamps");
+    menu(Sendline1, "Send line");
+    menu(Sendpacing1, "Send pacing...");
+    menu(Find1, "Find...\tCtrl+F");
+    Options1.children = {&AutoScroll1,   &Parsebackspaces1, &ShowHints1,  &Fixbadchecksumsonload1,
+                         &LoadblindLBonFlashLoads1, &PrintingMode1, &MemoryType1, &Timestamps1,
+                         &Sendline1,     &Sendpacing1,      &Find1};
 
     menu(Ports1, "Ports");
     menu(Addport1, "Add Port");

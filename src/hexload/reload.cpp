@@ -79,6 +79,10 @@ void Reload::pulseDtr() {
 }
 
 void Reload::cancelPath() {
+    if (cancelPacedSendAndWait && cancelPacedSendAndWait()) {
+        focusTerminal();
+        return;
+    }
     terminal_.setDiscardReceived(true);
     ui_.ReloadButton.setEnabled(false);
     if (state_.DumpRunning) {

@@ -33,6 +33,10 @@ public:
     // current worker, then wait for its end while serving hand-overs. Set
     // by the window; without it nothing is waited for.
     std::function<void()> cancelDumpAndWait;
+    // Stops a paced send and waits for its end; returns whether one ran.
+    // Set by the window; CANCEL then does nothing else (no DTR pulse, no CR
+    // LF): the send talks to the firmware, not to the loader.
+    std::function<bool()> cancelPacedSendAndWait;
 
     // A click while another is being handled (a hand-over served during a
     // wait of the first) is ignored, and so is one while Busy is off but a

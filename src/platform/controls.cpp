@@ -167,6 +167,8 @@ void Memo::clear() {
 
 void Memo::caretToEnd() { report({Edit::Kind::CaretToEnd, {}}); }
 
+void Memo::select(std::size_t start, std::size_t length) { report({Edit::Kind::Select, {}, length, start}); }
+
 void Form::show() {
     ++showCount_;
     if (visible()) {

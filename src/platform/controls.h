@@ -149,6 +149,9 @@ public:
     std::size_t maxLength = 0;  // characters the field takes; 0: no limit
     // Key press: the handler may set the key to 0 to swallow it.
     std::function<void(char& key)> onKeyPress;
+    // Up (-1) or Down (+1) pressed in the field; when set, the keys do
+    // nothing else.
+    std::function<void(int step)> onUpDown;
 };
 
 // Drop-down list with a selected position or none (-1).
@@ -187,10 +190,11 @@ private:
 class Memo : public Control {
 public:
     struct Edit {
-        enum class Kind { Append, ReplaceLastLine, CutFront, Clear, CaretToEnd };
+        enum class Kind { Append, ReplaceLastLine, CutFront, Clear, CaretToEnd, Select };
         Kind kind;
-        std::string text;     // Append, ReplaceLastLine
-        std::size_t count = 0;  // CutFront
+        std::string text;       // Append, ReplaceLastLine
+        std::size_t count = 0;  // CutFront; Select: characters selected
+        std::size_t position = 0;  // Select: first character, as in text()
     };
     using EditObserver = std::function<void(const Edit&)>;
 
@@ -205,6 +209,9 @@ public:
     void cutFront(std::size_t n);
     void clear();
     void caretToEnd();
+    // Selects `length` characters from `start` (positions in text(), a CR LF
+    // counting two) and brings them into view.
+    void select(std::size_t start, std::size_t length);
 
     void observeEdits(EditObserver o) { editObservers_.push_back(std::move(o)); }
     std::function<void(char& key)> onKeyPress;

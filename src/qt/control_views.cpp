@@ -175,6 +175,11 @@ EditView::EditView(Edit& model, QWidget* parent) : QLineEdit(parent), model_(mod
 }
 
 void EditView::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && model_.onUpDown) {
+        model_.onUpDown(e->key() == Qt::Key_Up ? -1 : 1);
+        e->accept();
+        return;
+    }
     const std::string bytes = typedBytes(*e, false);
     if (bytes.empty() || !model_.onKeyPress) {
         QLineEdit::keyPressEvent(e);

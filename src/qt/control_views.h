@@ -8,7 +8,8 @@
 //   LabelView     QLabel sized to its caption at least; a click calls onClick,
 //                 a double click calls onClick once and onDblClick once
 //   EditView      QLineEdit; typed characters go through onKeyPress first,
-//                 the new text goes to Edit::setText, which fires onChange
+//                 the new text goes to Edit::setText, which fires onChange;
+//                 Up and Down go to onUpDown where it is set
 //   ComboView     QComboBox; choosing another entry sets the model's
 //                 selection, then calls onChange
 //   ShapeView     a filled circle in the model's colour

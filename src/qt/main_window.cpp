@@ -14,6 +14,7 @@
 #include "qt/look.h"
 #include "qt/memo_view.h"
 #include "qt/menu_view.h"
+#include "qt/terminal_tool_views.h"
 #include "qt/window_metrics.h"
 
 namespace qs::qt {
@@ -119,6 +120,7 @@ void MainWindow::buildControls() {
     label(f.Label_DTRSET);
     label(f.Label_DTRCLR);
     button(f.ClearButton);
+    new TerminalToolViews(f, c, this, widgets_, [this] { return decorationOf(this, decoration_); });
 }
 
 QWidget* MainWindow::widgetFor(const Control& c) const {

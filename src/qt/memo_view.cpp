@@ -174,6 +174,7 @@ void MemoView::applyEdit(const Memo::Edit& edit) {
             c.removeSelectedText();
             break;
         case Memo::Edit::Kind::CaretToEnd:
+        case Memo::Edit::Kind::Select:
             break;
     }
     c.endEditBlock();
@@ -183,6 +184,26 @@ void MemoView::applyEdit(const Memo::Edit& edit) {
         setTextCursor(end);
         ensureCursorVisible();
     }
+    if (edit.kind == Memo::Edit::Kind::Select) select(edit.position, edit.count);
+}
+
+// A position in the core's text less the CR LF pairs before it, which are
+// one block break each here.
+int MemoView::documentPosition(std::size_t position) const {
+    const std::string& text = model_.text();
+    const std::size_t end = std::min(position, text.size());
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i + 1 < end; ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') ++pairs;
+    return static_cast<int>(end - pairs);
+}
+
+void MemoView::select(std::size_t position, std::size_t count) {
+    QTextCursor c(document());
+    c.setPosition(documentPosition(position));
+    c.setPosition(documentPosition(position + count), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 // Cuts `count` characters of the text, counted as the core counts them: a

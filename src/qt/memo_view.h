@@ -17,6 +17,9 @@
 // repaint per interval instead of one per chunk, and the text shown is
 // never older than one interval.
 //
+// Selection: Memo::select (Find) selects the characters it names and
+// scrolls them into view.
+//
 // Typing: the text belongs to the core. Every key that types a character
 // (keys.h, Tab included) goes to Memo::onKeyPress as one byte and is never
 // inserted; keys that type nothing (arrows, Page Up...) move the caret and
@@ -52,6 +55,8 @@ private:
     void updateFormats();
     void applyEdit(const Memo::Edit& edit);
     void cutFront(std::size_t count);
+    int documentPosition(std::size_t position) const;
+    void select(std::size_t position, std::size_t count);
     Memo& model_;
     QElapsedTimer sinceRepaint_;
     QTextCharFormat plain_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/whole_file.h"
+#include "terminal/paced_sending.h"
 
 namespace qs {
 namespace {
@@ -22,7 +23,7 @@ std::string OperatorInput::folderPart(const std::string& path) {
 }
 
 void OperatorInput::EditKeyPress(char& key) {
-    link_.SendByte(static_cast<std::uint8_t>(key));
+    if (key != kFindKey) link_.SendByte(static_cast<std::uint8_t>(key));
     key = 0;
 }
 
@@ -57,7 +58,10 @@ void OperatorInput::SendFiletoSerialPort1Click() {
             break;
     }
     if (file.bytes.empty()) return;
-    link_.SendBlock(file.bytes);
+    if (pacing_)
+        pacing_->send(file.bytes, "Send File", true);
+    else
+        link_.SendBlock(file.bytes);
 }
 
 }  // namespace qs

@@ -13,6 +13,8 @@
 
 namespace qs {
 
+class PacedSending;
+
 class OperatorInput {
 public:
     OperatorInput(MainControls& ui, AppState& state, Shell& shell, Terminal& terminal, SerialLink& link);
@@ -22,8 +24,9 @@ public:
     // A key that produces a character, pressed while Memo1 has the focus:
     // sends its byte (Enter 0x0D, Backspace 0x08, Ctrl+C 0x03, ...) and sets
     // key to 0 so that the terminal does not insert it. A failed write is
-    // not reported.
+    // not reported. Ctrl+F (0x06) is Find's and is not sent.
     void EditKeyPress(char& key);
+    static constexpr char kFindKey = 0x06;
 
     // Asks for a file (starting at LogDirectory), remembers its folder,
     // creates or empties it and starts logging. A cancelled dialog changes
@@ -33,10 +36,13 @@ public:
     void Stoplogging1Click();
 
     // Asks for a file (starting at FileDirectory), remembers its folder and
-    // sends its bytes unchanged in one block. Open failure and short read are
+    // sends its bytes unchanged: in one block, or paced (paced_sending.h)
+    // once usePacing has been given the window's pacing. Open failure and short read are
     // reported in a box and send nothing (a file too large to hold in memory
     // counts as a short read); an empty file sends nothing.
     void SendFiletoSerialPort1Click();
+
+    void usePacing(PacedSending& sending) { pacing_ = &sending; }
 
     // Everything before the last '/' of path; empty when it has none.
     static std::string folderPart(const std::string& path);
@@ -47,6 +53,7 @@ private:
     Shell& shell_;
     Terminal& terminal_;
     SerialLink& link_;
+    PacedSending* pacing_ = nullptr;
 };
 
 }  // namespace qs

@@ -113,6 +113,10 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
     // Text handed over earlier was produced earlier: show it first.
     if (onMain) main_.runPending();
 
+    // Read only when stamping: the plain path stays as fast as it was.
+    std::optional<Moment> at;
+    if (timestamps_.load(std::memory_order_relaxed)) at = clock_.load()->now();
+
     bool showHere = false;
     {
         std::lock_guard lock(routerLock_);
@@ -145,11 +149,11 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
         if (onMain && pendingHandOvers_.load() == 0) {
             showHere = true;
         } else {
-            handOver([this, copy = std::string(text)] { showReceived(copy); });
+            handOver([this, copy = std::string(text), at] { showReceived(copy, at); });
         }
     }
     if (showHere) {
-        showReceived({reinterpret_cast<const char*>(bytes), n});
+        showReceived({reinterpret_cast<const char*>(bytes), n}, at);
     } else if (onMain) {
         main_.runPending();
     }
@@ -235,12 +239,16 @@ void Terminal::handOver(std::function<void()> fn) {
     });
 }
 
-void Terminal::showReceived(std::string_view chunk) {
+void Terminal::showReceived(std::string_view chunk, const std::optional<Moment>& at) {
     const std::string_view text = textOf(chunk);
     bool logFailed = false;
     {
         std::lock_guard lock(state_.TerminalLock);
-        const std::string_view old = ui_.Memo1.lastLine();
+        const std::string_view line = ui_.Memo1.lastLine();
+        const std::size_t shownBefore = line.size();
+        // A stamp is kept out of the backspaces' and the HEX layout's reach.
+        const std::size_t prefix = at ? Timestamper::prefixLength(line) : 0;
+        const std::string_view old = line.substr(prefix);
         const std::size_t oldLength = old.size();
         lineBuffer_.assign(old);
         lineBuffer_.append(text);
@@ -250,17 +258,22 @@ void Terminal::showReceived(std::string_view chunk) {
             transformInto(transformed_, lineBuffer_, oldLength, printingMode_);
             shown = &transformed_;
         }
+        if (at) {
+            stamper_.stamp(stamped_, line.substr(0, prefix), *shown, oldLength, line.empty(),
+                           printingMode_ == PrintingMode::Ascii, *at);
+            shown = &stamped_;
+        }
         ui_.Memo1.replaceLastLine(*shown);
 
-        if (logFile_ && shown->size() > oldLength) {
-            const std::size_t added = shown->size() - oldLength;
-            if (std::fwrite(shown->data() + oldLength, 1, added, logFile_) != added || std::fflush(logFile_) != 0) {
+        if (logFile_ && shown->size() > shownBefore) {
+            const std::size_t added = shown->size() - shownBefore;
+            if (std::fwrite(shown->data() + shownBefore, 1, added, logFile_) != added || std::fflush(logFile_) != 0) {
                 Stoplogging1Click();
                 logFailed = true;
             }
         }
         countDisplayedLocked(
-            static_cast<int>(static_cast<long long>(shown->size()) - static_cast<long long>(oldLength)));
+            static_cast<int>(static_cast<long long>(shown->size()) - static_cast<long long>(shownBefore)));
         if (autoScroll_) ui_.Memo1.caretToEnd();
     }
     // A modal box is never shown while the terminal is locked.
@@ -342,6 +355,27 @@ void Terminal::ClearTerminal() {
 
 int Terminal::displayedCount() const { return displayedCount_; }
 
+void Terminal::showProgressLineNow(std::string_view prefix, std::string_view text) {
+    std::lock_guard lock(state_.TerminalLock);
+    const std::string_view last = ui_.Memo1.lastLine();
+    const bool ours = last.starts_with(prefix) && last.size() > prefix.size() &&
+                      last.find_first_not_of("0123456789 %", prefix.size()) == std::string_view::npos;
+    if (ours) {
+        ui_.Memo1.replaceLastLine(text);
+        return;
+    }
+    addTerminalLineNow(text);
+}
+
+void Terminal::ShowProgressLine(std::string_view prefix, std::string text) {
+    if (!main_.isMainThread()) {
+        handOver([this, p = std::string(prefix), text = std::move(text)] { showProgressLineNow(p, text); });
+        return;
+    }
+    main_.runPending();
+    showProgressLineNow(prefix, text);
+}
+
 std::string Terminal::transform(std::string_view t, std::size_t oldLength, PrintingMode mode) {
     std::string out;
     transformInto(out, t, oldLength, mode);
@@ -380,6 +414,12 @@ void Terminal::HEX1Click() {
 void Terminal::MIXED1Click() {
     printingMode_ = PrintingMode::Mixed;
     MainControls::checkRadio(ui_.MIXED1, ui_.PrintingMode1);
+}
+
+void Terminal::Timestamps1Click() {
+    ui_.Timestamps1.setChecked(!ui_.Timestamps1.checked());
+    timestamps_ = ui_.Timestamps1.checked();
+    if (ui_.Memo1.enabled()) ui_.Memo1.setFocus();
 }
 
 // ---------------------------------------------------------------- logging

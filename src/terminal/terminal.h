@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "terminal/capture_queue.h"
+#include "terminal/terminal_clock.h"
+#include "terminal/timestamps.h"
 
 namespace qs {
 
@@ -102,6 +105,11 @@ public:
     void CountDisplayed(int n);
     void ClearTerminal();
     int displayedCount() const;  // main thread
+    // Replaces the last line by `text` when it is an earlier progress line
+    // (it begins with `prefix` and holds nothing but the digits and " %"
+    // a progress line has); otherwise adds `text` as a line, so that
+    // received text is never overwritten. DisplayedCount is not changed.
+    void ShowProgressLine(std::string_view prefix, std::string text);
 
     // ---- Options and handlers (main thread) ----
     void ClearButtonClick();
@@ -111,6 +119,15 @@ public:
     void HEX1Click();
     void MIXED1Click();
     PrintingMode printingMode() const { return printingMode_; }
+    // Flips the check mark of Timestamps1; chunks routed from now on are
+    // stamped (timestamps.h) while it is set.
+    void Timestamps1Click();
+    bool timestamps() const { return timestamps_.load(); }
+
+    // The clock of the timestamps (and of paced sending); the system's
+    // unless a test sets its own before any chunk is routed.
+    void setClock(TerminalClock& clock) { clock_ = &clock; }
+    TerminalClock& clock() const { return *clock_; }
 
     // ---- Log capture (main thread) ----
     bool loggingActive() const { return logFile_ != nullptr; }
@@ -127,7 +144,9 @@ public:
     static std::string transform(std::string_view t, std::size_t oldLength, PrintingMode mode);
 
 private:
-    void showReceived(std::string_view chunk);  // the display step, main thread
+    // The display step, main thread; `at` is when a stamped chunk arrived.
+    void showReceived(std::string_view chunk, const std::optional<Moment>& at);
+    void showProgressLineNow(std::string_view prefix, std::string_view text);
     void countDisplayedLocked(int n);
     // Queues a terminal operation for the main thread (caller not on it).
     void handOver(std::function<void()> fn);
@@ -151,6 +170,8 @@ private:
     std::atomic<bool> captureArmed_{false};
     std::atomic<bool> displayEnabled_{true};
     std::atomic<bool> discardReceived_{false};
+    std::atomic<bool> timestamps_{false};
+    std::atomic<TerminalClock*> clock_{&SystemTerminalClock::instance()};
 
     // Main thread only (under TerminalLock where they touch the text).
     int displayedCount_ = 0;
@@ -167,6 +188,8 @@ private:
     // allocates nothing once they have grown (main thread only).
     std::string lineBuffer_;
     std::string transformed_;
+    std::string stamped_;
+    Timestamper stamper_;
 };
 
 }  // namespace qs
