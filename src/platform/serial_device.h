@@ -1,5 +1,6 @@
-// One open serial device. Backends: termios (Linux), the in-process
-// simulated chip (port name "SIM"). A device object is used by one receive
+// One open serial device. Backends: termios (Linux, serial_posix.cpp); the
+// in-process simulated chip behind the port name "SIM" lives beside the
+// simulator (sim/sim_port.cpp), so this layer routes the name and knows no chip. A device object is used by one receive
 // thread for reading and by any thread for writing and DTR; a backend makes
 // write(), setDtr() and the reads safe to call concurrently.
 #pragma once
@@ -56,7 +57,8 @@ std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName);
 // /dev/ (ttyUSB0, pts/3). Returns the device path; "SIM" maps to itself.
 std::string devicePathForPort(const std::string& portName);
 
-// Backends, used by openSerialDevice.
+// Backends, used by openSerialDevice. openSimSerial is defined by the
+// simulator's library (sim/sim_port.cpp).
 std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path);
 std::unique_ptr<SerialDevice> openSimSerial();
 

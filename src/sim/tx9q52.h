@@ -62,7 +62,7 @@
 //   line and the register values (memories keep their contents). Raising it
 //   again boots the loader, which sends kBanner kBootTime later.
 //
-// The "SIM" port (platform/serial_sim.cpp) puts simChip() behind the serial
+// The "SIM" port (sim/sim_port.cpp) puts simChip() behind the serial
 // device interface: opened exclusively (a second open gives nullptr, as does
 // an open while the chip has vanished); each byte written crosses the line in
 // one frame time at the applied baud rate (10 bit times for 8N1, default
