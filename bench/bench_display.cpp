@@ -51,13 +51,14 @@ std::string sessionText() {
     return text;
 }
 
-double megabytesPerSecond(qs::PrintingMode mode, std::size_t total, const std::string& text) {
+double megabytesPerSecond(qs::PrintingMode mode, std::size_t total, const std::string& text, bool timestamps = false) {
     qs::MainControls ui;
     qs::AppState state;
     qs::MainThread main;
     QuietShell shell;
     qs::Terminal terminal(ui, state, main, shell);
     if (mode == qs::PrintingMode::Hex) terminal.HEX1Click();
+    if (timestamps) terminal.Timestamps1Click();
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t offset = 0;
@@ -76,12 +77,15 @@ double megabytesPerSecond(qs::PrintingMode mode, std::size_t total, const std::s
 
 int main() {
     const std::string text = sessionText();
-    double ascii = 0, hex = 0;
+    double ascii = 0, hex = 0, asciiStamped = 0;
     for (int round = 0; round < kRounds; ++round) {
         ascii = std::max(ascii, megabytesPerSecond(qs::PrintingMode::Ascii, kAsciiBytes, text));
+        asciiStamped = std::max(asciiStamped, megabytesPerSecond(qs::PrintingMode::Ascii, kHexBytes, text, true));
         hex = std::max(hex, megabytesPerSecond(qs::PrintingMode::Hex, kHexBytes, text));
     }
     std::printf("figure: display_ascii_core_MBps = %.1f MB/s\n", ascii);
     std::printf("figure: display_hex_core_MBps = %.1f MB/s\n", hex);
+    // Every line stamped with the local time, read once per chunk.
+    std::printf("figure: display_ascii_ts_core_MBps = %.1f MB/s\n", asciiStamped);
     return 0;
 }
