@@ -5,7 +5,9 @@
 // The time from the Load click to the worker's end is compared with the
 // time the bytes need on the wire: every character of the normalised text
 // and of the load command with its CR LF, plus the answer letters, at ten
-// bit times each.
+// bit times each. The same load then runs behind the SIM port's USB adapter
+// model (its latency timer at 16 ms, then the low-latency mode the open path
+// asks for), and on the plain SIM port at 921600 baud.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "hexload/file_loader.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "sim/sim_port.h"
 #include "sim/tx9q52.h"
 
 namespace {
@@ -118,6 +121,18 @@ Run loadOnce(qs::TForm1& form, qs::MainThread& main, const std::vector<std::uint
     return run;
 }
 
+// Closes the port and opens it again at the selected rate, so that the SIM
+// port takes the adapter model set now.
+bool reopen(qs::TForm1& form, qs::MainThread& main) {
+    form.ClosePortButton.onClick();
+    if (!pumpUntil(
+            main, [&] { return !form.serial.portOpen(); }, kOpenTimeout))
+        return false;
+    form.OpenPortButton.onClick();
+    return pumpUntil(
+        main, [&] { return form.serial.portOpen(); }, kOpenTimeout);
+}
+
 }  // namespace
 
 int main() {
@@ -188,6 +203,42 @@ int main() {
         }
         std::printf("9600 baud: %.3f s, wire %.3f s\n", slow.seconds, slow.wireSeconds);
         std::printf("figure: load_16KiB_9600_wire_ratio = %.3f x\n", slow.seconds / slow.wireSeconds);
+
+        struct AdapterRun {
+            const char* figure;
+            qs::sim::UsbAdapterModel model;
+        };
+        const AdapterRun adapters[] = {
+            {"load_16KiB_115200_usb16ms_wire_ratio", {.hasLowLatencyMode = false}},
+            {"load_16KiB_115200_usblowlat_wire_ratio", {.hasLowLatencyMode = true}},
+        };
+        for (const AdapterRun& adapter : adapters) {
+            qs::sim::setSimAdapterModel(adapter.model);
+            const Run run = reopen(form, main) ? loadOnce(form, main, image, text.size(), records, 115200) : Run{};
+            if (!run.ok || shell.boxes != 0) {
+                std::fprintf(stderr, "load behind the adapter model failed (%s)\n", adapter.figure);
+                return 1;
+            }
+            std::printf("figure: %s = %.3f x\n", adapter.figure, run.seconds / run.wireSeconds);
+        }
+
+        qs::sim::setSimAdapterModel(std::nullopt);
+        constexpr int kFastestRate = 921600;
+        if (!reopen(form, main) || form.serial.ChangeBaudRate(kFastestRate) != kFastestRate) {
+            std::fprintf(stderr, "could not reopen at %d baud\n", kFastestRate);
+            return 1;
+        }
+        std::vector<double> fastRatios;
+        for (int i = 0; i < kRunsAtFastRate; ++i) {
+            const Run run = loadOnce(form, main, image, text.size(), records, kFastestRate);
+            if (!run.ok || shell.boxes != 0) {
+                std::fprintf(stderr, "load at %d failed\n", kFastestRate);
+                return 1;
+            }
+            fastRatios.push_back(run.seconds / run.wireSeconds);
+        }
+        std::sort(fastRatios.begin(), fastRatios.end());
+        std::printf("figure: load_16KiB_921600_wire_ratio = %.3f x\n", fastRatios[fastRatios.size() / 2]);
     }
 
     rusage usage{};

@@ -55,6 +55,8 @@ TForm1::~TForm1() {
     // A receive thread that fails to open while the link shuts down must not
     // reach the port controls, which are gone by then.
     serial.onOpenFailed = nullptr;
+    serial.onDisconnected = nullptr;
+    serial.onDeviceBack = nullptr;
 }
 
 void TForm1::recordStartDirectory() {
@@ -80,6 +82,9 @@ void TForm1::wireEvents() {
     PortSelectionDialog.PortSelectionBox.onChange = [this] { ports.PortSelectionBoxChange(); };
     PortSelectionDialog.OKBtn.onClick = [this] { ports.OKBtnClick(); };
     serial.onOpenFailed = [this] { ports.ClosePortButtonClick(); };
+    serial.onDisconnected = [this] { ports.ClosePortButtonClick(); };
+    serial.onDeviceBack = [this](const std::string& name) { ports.ReopenAfterUnplug(name); };
+    Reconnectautomatically1.onClick = [this] { ports.Reconnectautomatically1Click(); };
     Addport1.onClick = [this] { portNames.Addport1Click(); };
     RemovePort1.onClick = [this] { portNames.RemovePort1Click(); };
     NewPortNameDialog.OKBtn.onClick = [this] { portNames.AddOKBtnClick(); };

@@ -122,9 +122,10 @@ MainControls::MainControls() {
     menu(Sendline1, "Send line");
     menu(Sendpacing1, "Send pacing...");
     menu(Find1, "Find...\tCtrl+F");
+    menu(Reconnectautomatically1, "Reconnect automatically", true, true);
     Options1.children = {&AutoScroll1,   &Parsebackspaces1, &ShowHints1,  &Fixbadchecksumsonload1,
                          &LoadblindLBonFlashLoads1, &PrintingMode1, &MemoryType1, &Timestamps1,
-                         &Sendline1,     &Sendpacing1,      &Find1};
+                         &Sendline1,     &Sendpacing1,      &Find1,       &Reconnectautomatically1};
 
     menu(Ports1, "Ports");
     menu(Addport1, "Add Port");

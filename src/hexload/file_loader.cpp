@@ -258,8 +258,10 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
     // stayed in its mode: their answers may still be on the way.
     int lateAnswers = 0;
 
+    // An unplugged port ends the load as a silent loader does, without
+    // waiting out every retry.
     while (position < n && (recordAccepted_ || recordRetries < kRecordRetryLimit) && !cancelRequested_ &&
-           (fileRetries < kFileRetryLimit || inRecord)) {
+           (fileRetries < kFileRetryLimit || inRecord) && !serial.disconnected()) {
         if (!recordAccepted_) {
             recordAccepted_ = true;
             ++recordRetries;

@@ -10,11 +10,14 @@ std::string devicePathForPort(const std::string& portName) {
     return "/dev/" + portName;
 }
 
-std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName) {
-    if (portName.empty()) return nullptr;
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why) {
+    if (portName.empty()) {
+        if (why) *why = OpenFailure::NoSuchDevice;
+        return nullptr;
+    }
     std::string path = devicePathForPort(portName);
-    if (path == "SIM") return openSimSerial();
-    return openPosixSerial(path);
+    if (path == "SIM") return openSimSerial(why);
+    return openPosixSerial(path, why);
 }
 
 }  // namespace qs

@@ -46,11 +46,32 @@ public:
 
     // Raises (true) or drops DTR. False where the device has no such line.
     virtual bool setDtr(bool on) = 0;
+
+    // After a failed read: true when the device has gone (unplugged: its
+    // node no longer exists, or the driver reported a hang-up), false when
+    // the device is still there and the read failed all the same.
+    virtual bool gone() const { return false; }
+
+    // Whether the driver passes received bytes on at once (low-latency mode,
+    // asked for at open and undone at close). False where the driver has no
+    // such mode or refused it: reads work the same, bytes only come later.
+    virtual bool lowLatency() const { return false; }
+};
+
+// Why a device could not be opened, as far as the system tells.
+enum class OpenFailure {
+    None,
+    NoSuchDevice,      // no node at the path (an adapter not plugged in)
+    PermissionDenied,  // the node's owner or group does not let us in
+    InUse,             // another open holds it exclusively
+    NotSerial,         // opened, but no terminal device
+    Other,
 };
 
 // Opens a device by port name for exclusive use. Returns nullptr when it
-// cannot be opened (missing, or held by someone else).
-std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName);
+// cannot be opened (missing, or held by someone else), with the reason in
+// *why when given.
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why = nullptr);
 
 // Linux port names: "SIM" is the simulator; COM1..COM9 map to /dev/ttyS0..;
 // a name that begins with "/" is a path; anything else is looked up under
@@ -59,7 +80,7 @@ std::string devicePathForPort(const std::string& portName);
 
 // Backends, used by openSerialDevice. openSimSerial is defined by the
 // simulator's library (sim/sim_port.cpp).
-std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path);
-std::unique_ptr<SerialDevice> openSimSerial();
+std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path, OpenFailure* why = nullptr);
+std::unique_ptr<SerialDevice> openSimSerial(OpenFailure* why = nullptr);
 
 }  // namespace qs

@@ -7,14 +7,19 @@
 // never includes <termios.h>: raw mode is set on the termios2 fields too.
 #include <asm/termbits.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/serial_device.h"
 
@@ -30,9 +35,42 @@ constexpr std::chrono::seconds kWriteStallLimit{5};
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    explicit PosixSerialDevice(int fd) : fd_(fd) {}
+    PosixSerialDevice(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0) device_ = st.st_rdev;
+    }
+
+    // USB adapters (FTDI, CP210x, ...) hold received bytes up to their latency
+    // timer (16 ms by default) before passing them on; the loader's one-letter
+    // answer per record then costs that much each. ASYNC_LOW_LATENCY asks the
+    // driver to pass them at once. Drivers without the mode (pseudo-terminals,
+    // many CDC-ACM boards) refuse TIOCGSERIAL or TIOCSSERIAL: we read as before.
+    void askLowLatency() {
+        serial_struct serial{};
+        if (::ioctl(fd_, TIOCGSERIAL, &serial) != 0) return;
+        if ((serial.flags & ASYNC_LOW_LATENCY) != 0) {
+            lowLatency_ = true;  // already on: nothing of ours to undo
+            return;
+        }
+        const int before = serial.flags;
+        serial.flags |= ASYNC_LOW_LATENCY;
+        if (::ioctl(fd_, TIOCSSERIAL, &serial) != 0) return;
+        flagsBefore_ = before;
+        lowLatency_ = true;
+    }
+
+    bool lowLatency() const override { return lowLatency_; }
 
     ~PosixSerialDevice() override {
+        // The flag outlives our descriptor in the driver; the next program
+        // gets the device as we found it.
+        if (flagsBefore_) {
+            serial_struct serial{};
+            if (::ioctl(fd_, TIOCGSERIAL, &serial) == 0) {
+                serial.flags = (serial.flags & ~ASYNC_LOW_LATENCY) | (*flagsBefore_ & ASYNC_LOW_LATENCY);
+                ::ioctl(fd_, TIOCSSERIAL, &serial);
+            }
+        }
         // TIOCEXCL stays on the tty while any other descriptor keeps it
         // alive (the master of a pty, another process); lift it so the next
         // open by an ordinary user is not refused. The flock goes with close.
@@ -87,12 +125,18 @@ public:
             if (n > 0) return static_cast<long>(n);
             // With VMIN = 1 set at open, 0 means end of file: the far end of
             // a pty went away or the line was hung up.
-            if (n == 0) return -1;
+            if (n == 0) {
+                gone_ = true;
+                return -1;
+            }
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+            gone_ = gone_ || hungUp() || nodeGone();
             return -1;
         }
     }
+
+    bool gone() const override { return gone_; }
 
     bool waitReadable(std::chrono::milliseconds timeout) override {
         using Clock = std::chrono::steady_clock;
@@ -141,6 +185,20 @@ public:
     }
 
 private:
+    // An unplugged USB adapter's tty stays open as a zombie that fails every
+    // read with EIO and reports POLLHUP; a closed pty master does the same.
+    bool hungUp() const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+    }
+
+    // The name we opened no longer leads to our device: removed with the
+    // adapter, or a link made again to another one.
+    bool nodeGone() const {
+        struct stat st {};
+        return ::stat(path_.c_str(), &st) != 0 || st.st_rdev != device_;
+    }
+
     static tcflag_t dataBitsFlag(int bits) {
         switch (bits) {
             case 5:
@@ -182,6 +240,11 @@ private:
     }
 
     int fd_;
+    const std::string path_;
+    dev_t device_ = 0;
+    std::atomic<bool> gone_{false};
+    bool lowLatency_ = false;
+    std::optional<int> flagsBefore_;  // set when we switched low latency on
     std::mutex writeMutex_;
     std::mutex settingsMutex_;
 };
@@ -204,21 +267,52 @@ bool makeRaw(int fd) {
     return ::ioctl(fd, TCSETS2, &tio) == 0;
 }
 
+OpenFailure openFailureOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:  // a node whose driver has no device behind it (a ghost ttyS)
+            return OpenFailure::NoSuchDevice;
+        case EACCES:
+        case EPERM:
+            return OpenFailure::PermissionDenied;
+        case EBUSY:  // TIOCEXCL of another process
+            return OpenFailure::InUse;
+        default:
+            return OpenFailure::Other;
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path) {
+std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path, OpenFailure* why) {
+    auto fail = [why](OpenFailure reason) -> std::unique_ptr<SerialDevice> {
+        if (why) *why = reason;
+        return nullptr;
+    };
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return fail(openFailureOf(errno));
+    // Ask before taking the lock, so that a plain file is called what it is.
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return fail(OpenFailure::NotSerial);
+    }
     // TIOCEXCL alone does not stop root (CAP_SYS_ADMIN passes it); the flock
     // does. The lock comes first so that a refused open never touches the
     // exclusive flag of the one who holds the device.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return nullptr;
+        return fail(OpenFailure::InUse);
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return fail(OpenFailure::Other);
     }
     // From here the device object owns the fd and undoes TIOCEXCL on the way out.
-    auto device = std::make_unique<PosixSerialDevice>(fd);
-    if (!makeRaw(fd)) return nullptr;
+    auto device = std::make_unique<PosixSerialDevice>(fd, path);
+    if (!makeRaw(fd)) return fail(OpenFailure::NotSerial);
+    device->askLowLatency();
+    if (why) *why = OpenFailure::None;
     return device;
 }
 

@@ -22,7 +22,8 @@ struct TPortSelectionDialog {
 };
 
 struct TNewPortNameDialog {
-    static constexpr std::size_t kPortNameEditLength = 29;  // what the name field takes
+    // What the name field takes: room for a stable device path.
+    static constexpr std::size_t kPortNameEditLength = 255;
     TNewPortNameDialog();
     Form form{"NewPortNameDialog"};
     Bevel Bevel1{"Bevel1"};

@@ -18,6 +18,10 @@ void PortNames::FillRemoveList() {
     remove_.PortNameBox.setItemIndex(0);
 }
 
+bool PortNames::nameFits(const std::string& name) {
+    return name.size() <= (name.starts_with('/') ? kMaxDevicePathName : kMaxPortName);
+}
+
 void PortNames::Addport1Click() { add_.form.show(); }
 
 void PortNames::RemovePort1Click() {
@@ -27,8 +31,8 @@ void PortNames::RemovePort1Click() {
 
 void PortNames::AddOKBtnClick() {
     const std::string& name = add_.PortNameEdit.text();
-    if (name.size() > kMaxPortName) {
-        shell_.messageBox(BoxKind::Warning, kNameTooLongText);
+    if (!nameFits(name)) {
+        shell_.messageBox(BoxKind::Warning, name.starts_with('/') ? kPathTooLongText : kNameTooLongText);
         return;
     }
     AddPortName(name);

@@ -18,9 +18,16 @@ public:
     static constexpr std::size_t kMaxPortName = 9;
     static constexpr const char* kNameTooLongText =
         "A port name can have at most 9 characters.\r\nThe name was not added.";
+    // A name that is a device path ("/dev/serial/by-id/...") goes to the
+    // system as it is, and stable names are long: PATH_MAX of a file name.
+    static constexpr std::size_t kMaxDevicePathName = 255;
+    static constexpr const char* kPathTooLongText =
+        "A device path can have at most 255 characters.\r\nThe name was not added.";
+    // Whether `name` keeps its rule: a path (starting with "/") up to
+    // kMaxDevicePathName characters, any other name up to kMaxPortName.
+    static bool nameFits(const std::string& name);
 
-    PortNames(TPortSelectionDialog& selection, TNewPortNameDialog& add, TRemovePortNameDialog& remove,
-              Shell& shell);
+    PortNames(TPortSelectionDialog& selection, TNewPortNameDialog& add, TRemovePortNameDialog& remove, Shell& shell);
 
     void AddPortName(const std::string& name);
     // A position outside the list deletes nothing.

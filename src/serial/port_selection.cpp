@@ -58,8 +58,8 @@ void PortSelection::setPortControls(bool enable) {
     for (Control* c : {static_cast<Control*>(&ui_.LoadButton), static_cast<Control*>(&ui_.VerifyButton),
                        static_cast<Control*>(&ui_.EraseButton), static_cast<Control*>(&ui_.Label_MemoryType)})
         c->setEnabled(enable);
-    for (MenuItem* m : {&ui_.Verifyfile1, &ui_.LoadFile1, &ui_.Clearflash1, &ui_.MemoryType1,
-                        &ui_.SendFiletoSerialPort1})
+    for (MenuItem* m :
+         {&ui_.Verifyfile1, &ui_.LoadFile1, &ui_.Clearflash1, &ui_.MemoryType1, &ui_.SendFiletoSerialPort1})
         m->setEnabled(enable);
     for (Edit* e : ui_.registerEdits()) e->setEnabled(enable);
     ui_.RunButton.setEnabled(enable);
@@ -114,5 +114,16 @@ void PortSelection::BaudSelectionBoxChange() {
 }
 
 void PortSelection::OKBtnClick() { dialog_.form.hide(); }
+
+void PortSelection::Reconnectautomatically1Click() {
+    ui_.Reconnectautomatically1.setChecked(!ui_.Reconnectautomatically1.checked());
+    link_.setReconnectAutomatically(ui_.Reconnectautomatically1.checked());
+}
+
+void PortSelection::ReopenAfterUnplug(const std::string& portName) {
+    if (!ui_.OpenPortButton.enabled() || !dialog_.OpenportButton.enabled() || selectedPortName() != portName) return;
+    link_.announceReconnect(portName);
+    OpenPortButtonClick();
+}
 
 }  // namespace qs

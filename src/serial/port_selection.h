@@ -37,6 +37,12 @@ public:
     void ClosePortButtonClick();
     void SelectPort1Click();
     void Click_PortSettingLabel() { SelectPort1Click(); }
+    // Options, Reconnect automatically: toggles the option.
+    void Reconnectautomatically1Click();
+    // The device of the disconnected port `portName` is back: opens it again
+    // as OPEN does, when the window still shows it closed with that name
+    // chosen (otherwise the user has moved on and nothing happens).
+    void ReopenAfterUnplug(const std::string& portName);
 
     // Dialog
     void OpenportButtonClick();

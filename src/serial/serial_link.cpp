@@ -28,6 +28,8 @@ void SerialLink::reapEndedRunners() {
 
 void SerialLink::startReceiving(std::int32_t baudRate, const std::string& portName) {
     reapEndedRunners();
+    disconnected_ = false;
+    reconnect_.cancel();  // the user opened a port: no other reopens it
     std::vector<std::shared_ptr<SerialRunner>> stopped;
     {
         std::lock_guard lock(runnersMutex_);
@@ -60,6 +62,38 @@ void SerialLink::setPort(std::shared_ptr<SerialDevice> device) {
 void SerialLink::clearPortIf(const SerialDevice* device) {
     std::lock_guard lock(portMutex_);
     if (port_.get() == device) port_.reset();
+}
+
+void SerialLink::deviceGone(const std::string& portName) {
+    disconnected_ = true;
+    terminal_.AddTerminalLine("Serial port " + portName + " was disconnected.");
+    // The link outlives the receive thread's hand-overs; the runner may not.
+    main_.postToMain([this, portName] {
+        // Without a window's close path (one shutting down) nothing reopens.
+        if (!onDisconnected) return;
+        onDisconnected();
+        if (!reconnectAutomatically_) return;
+        reconnect_.watch(portName, [this, portName] {
+            if (onDeviceBack) onDeviceBack(portName);
+        });
+    });
+}
+
+void SerialLink::setReconnectAutomatically(bool on) {
+    reconnectAutomatically_ = on;
+    if (!on) reconnect_.cancel();
+}
+
+void SerialLink::announceReconnect(const std::string& portName) {
+    std::lock_guard lock(reconnectMutex_);
+    reconnecting_ = portName;
+}
+
+bool SerialLink::takeReconnected(const std::string& portName) {
+    std::lock_guard lock(reconnectMutex_);
+    if (reconnecting_.empty() || reconnecting_ != portName) return false;
+    reconnecting_.clear();
+    return true;
 }
 
 bool SerialLink::portOpen() { return port() != nullptr; }

@@ -16,6 +16,7 @@
 #include "platform/main_thread.h"
 #include "platform/serial_device.h"
 #include "platform/shell.h"
+#include "serial/port_reconnect.h"
 
 namespace qs {
 
@@ -47,6 +48,22 @@ public:
     // Called on the main thread when a receive thread could not open its
     // device, after its error box was closed (the window's close path).
     std::function<void()> onOpenFailed;
+    // Called on the main thread once, after a receive thread found its
+    // device gone (unplugged) and showed so; the window's close path.
+    std::function<void()> onDisconnected;
+    // Whether a port whose device went away is opened again when the same
+    // device comes back (Options, Reconnect automatically; main thread).
+    void setReconnectAutomatically(bool on);
+    bool reconnectAutomatically() const { return reconnectAutomatically_; }
+    // Called on the main thread when the device of a disconnected port can
+    // be opened again, with its port name; the window reopens it.
+    std::function<void(const std::string&)> onDeviceBack;
+    // Says "Serial port NAME reconnected." once the next receive thread for
+    // portName has opened and set up its device.
+    void announceReconnect(const std::string& portName);
+    // Set when the open device went away, until the next startReceiving: a
+    // long operation stops waiting for answers that cannot come.
+    bool disconnected() const { return disconnected_.load(); }
     // Called on the main thread once a receive thread has opened its device
     // and applied the line settings, before it reads (the command line waits
     // for it). Set before startReceiving.
@@ -79,6 +96,10 @@ private:
     std::shared_ptr<SerialDevice> port();
     void setPort(std::shared_ptr<SerialDevice> device);
     void clearPortIf(const SerialDevice* device);
+    // The receive thread's report that its device has gone.
+    void deviceGone(const std::string& portName);
+    // True once for the port name given to announceReconnect.
+    bool takeReconnected(const std::string& portName);
     void showDtr(bool set);
     void reapEndedRunners();
 
@@ -91,6 +112,11 @@ private:
     std::mutex portMutex_;
     std::shared_ptr<SerialDevice> port_;  // PortHandle
     std::atomic<bool> dtrLineWorks_{false};
+    std::atomic<bool> disconnected_{false};
+    bool reconnectAutomatically_ = true;  // main thread only
+    std::mutex reconnectMutex_;
+    std::string reconnecting_;  // the port name announceReconnect was given
+    PortReconnect reconnect_{main_};
     std::mutex runnersMutex_;
     std::vector<std::shared_ptr<SerialRunner>> runners_;
 };

@@ -1,7 +1,7 @@
 #include "serial/serial_runner.h"
 
-
 #include "platform/serial_device.h"
+#include "serial/open_failure_line.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -26,8 +26,12 @@ void SerialRunner::Execute() {
     // Closed again while we waited: never take the device at all.
     if (!receiveRunning_) return;
 
-    std::shared_ptr<SerialDevice> device(openSerialDevice(portName_));
+    OpenFailure why = OpenFailure::Other;
+    std::shared_ptr<SerialDevice> device(openSerialDevice(portName_, &why));
     if (!device) {
+        // The reason stands in the terminal while the box is up.
+        const std::string reason = openFailureLine(portName_, why);
+        if (!reason.empty()) link_.terminal_.AddTerminalLine(reason);
         // The box and the close path run on the main thread, in that order.
         link_.main_.runOnMain([this] {
             link_.shell_.messageBox(BoxKind::Error, kOpenFailedText);
@@ -60,6 +64,7 @@ void SerialRunner::Execute() {
         return;
     }
 
+    if (link_.takeReconnected(portName_)) link_.terminal_.AddTerminalLine("Serial port " + portName_ + " reconnected.");
     // The link outlives this thread's hand-overs; the runner may not.
     if (link_.onOpened) link_.main_.postToMain([&link = link_] { link.onOpened(); });
     readLoop(device);
@@ -88,6 +93,10 @@ void SerialRunner::readLoop(const std::shared_ptr<SerialDevice>& device) {
         } else if (n == 0) {
             // Where the system would sleep 50 ms, wait up to 50 ms for bytes.
             device->waitReadable(kIdleWait);
+        } else if (device->gone()) {
+            // Unplugged: no read will succeed again, so say it once and end.
+            link_.deviceGone(portName_);
+            return;
         } else {
             link_.terminal_.AddTerminalLine(kReadFailedText);
             waitUntilStopped(kReadFailurePause);

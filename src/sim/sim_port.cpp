@@ -11,10 +11,13 @@
 // Choices: the queue of bytes on their way holds kTxQueueBytes, like a
 // driver's buffer; write() blocks while it is full. Closing drains what is
 // queued (like tcdrain) unless the chip has vanished. Opening and closing do
-// not touch DTR. Every open starts at 9600 8N1. A baud rate of zero or below
+// not touch DTR. Every open starts at 9600 8N1. With an adapter model
+// (sim_port.h) reads see the chip's bytes through its ReceiveHold. A baud rate of zero or below
 // is refused (applySettings returns false, nothing changes); any positive
 // rate is taken. A frame is 1 start bit, the data bits, a parity bit if any
 // and the stop bits: 10 bit times for 8N1.
+#include "sim/sim_port.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -28,10 +31,20 @@ namespace qs {
 namespace {
 
 using sim::Clock;
+using sim::ReceiveHold;
+using sim::UsbAdapterModel;
 
 constexpr std::size_t kTxQueueBytes = 4096;
 
 std::atomic<bool> simPortOpen{false};
+
+std::mutex adapterMutex;
+std::optional<UsbAdapterModel> adapterModel;
+
+std::optional<UsbAdapterModel> currentAdapterModel() {
+    std::lock_guard lock(adapterMutex);
+    return adapterModel;
+}
 
 std::chrono::nanoseconds frameTime(const LineSettings& s) {
     const int bits = 1 + s.dataBits + (s.parity == Parity::None ? 0 : 1) + s.stopBits;
@@ -40,7 +53,12 @@ std::chrono::nanoseconds frameTime(const LineSettings& s) {
 
 class SimSerialDevice final : public SerialDevice {
 public:
-    explicit SimSerialDevice(sim::Tx9q52& chip) : chip_(chip) {
+    SimSerialDevice(sim::Tx9q52& chip, std::optional<UsbAdapterModel> adapter) : chip_(chip) {
+        // Asked for at open, as the termios backend asks its driver.
+        if (adapter) {
+            lowLatency_ = adapter->hasLowLatencyMode;
+            hold_.emplace(lowLatency_ ? adapter->lowLatencyTimer : adapter->latencyTimer);
+        }
         frame_ = frameTime(settings_);
         chip_.setCharTime(frame_);
         chip_.discardArrivedOutput();  // what the chip sent while nobody listened is gone
@@ -75,12 +93,25 @@ public:
 
     long readAvailable(std::uint8_t* buf, std::size_t max) override {
         if (chip_.vanished()) return -1;
+        if (hold_) return static_cast<long>(hold_->take(chip_, buf, max, Clock::now()));
         return static_cast<long>(chip_.takeOutput(buf, max));
     }
 
     bool waitReadable(std::chrono::milliseconds timeout) override {
-        return chip_.waitOutput(Clock::now() + std::max(timeout, std::chrono::milliseconds(0)));
+        const Clock::time_point deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
+        if (!chip_.waitOutput(deadline)) return false;
+        if (!hold_ || chip_.vanished()) return true;
+        const std::optional<Clock::time_point> release = hold_->releaseTime(chip_);
+        if (!release) return true;  // taken by another reader meanwhile: let the read say
+        // The adapter's timer: nothing but its running out passes the bytes on.
+        std::this_thread::sleep_until(std::min(*release, deadline));
+        return Clock::now() >= *release;
     }
+
+    // The chip vanishing is the SIM port's pulled adapter.
+    bool gone() const override { return chip_.vanished(); }
+
+    bool lowLatency() const override { return lowLatency_; }
 
     bool write(const std::uint8_t* data, std::size_t n) override {
         std::unique_lock lock(mutex_);
@@ -143,6 +174,8 @@ private:
     }
 
     sim::Tx9q52& chip_;
+    std::optional<ReceiveHold> hold_;  // the adapter's timer, when there is an adapter
+    bool lowLatency_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     LineSettings settings_;
@@ -155,12 +188,40 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> openSimSerial() {
+std::unique_ptr<SerialDevice> openSimSerial(OpenFailure* why) {
     sim::Tx9q52& chip = sim::simChip();
-    if (chip.vanished()) return nullptr;
+    if (chip.vanished()) {
+        if (why) *why = OpenFailure::NoSuchDevice;
+        return nullptr;
+    }
     bool expected = false;
-    if (!simPortOpen.compare_exchange_strong(expected, true)) return nullptr;
-    return std::make_unique<SimSerialDevice>(chip);
+    if (!simPortOpen.compare_exchange_strong(expected, true)) {
+        if (why) *why = OpenFailure::InUse;
+        return nullptr;
+    }
+    if (why) *why = OpenFailure::None;
+    return std::make_unique<SimSerialDevice>(chip, currentAdapterModel());
 }
+
+namespace sim {
+
+void setSimAdapterModel(std::optional<UsbAdapterModel> model) {
+    std::lock_guard lock(adapterMutex);
+    adapterModel = model;
+}
+
+std::optional<Clock::time_point> ReceiveHold::releaseTime(const Tx9q52& chip) const {
+    const std::optional<Clock::time_point> first = chip.nextOutputTime();
+    if (!first) return std::nullopt;
+    return *first + hold_;
+}
+
+std::size_t ReceiveHold::take(Tx9q52& chip, std::uint8_t* buf, std::size_t max, Clock::time_point now) const {
+    const std::optional<Clock::time_point> release = releaseTime(chip);
+    if (!release || now < *release) return 0;
+    return chip.takeOutput(buf, max, *release);
+}
+
+}  // namespace sim
 
 }  // namespace qs

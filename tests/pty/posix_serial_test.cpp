@@ -110,18 +110,29 @@ TEST(PosixSerialOpen, RefusesWhatIsNoTerminal) {
     int fd = ::mkstemp(file);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    for (const std::string& path : {std::string("/dev/quillstar-no-such-device"), std::string(file)})
-        EXPECT_EQ(openPosixSerial(path), nullptr) << path;
+    const std::pair<std::string, OpenFailure> cases[] = {
+        {"/dev/quillstar-no-such-device", OpenFailure::NoSuchDevice},
+        {file, OpenFailure::NotSerial},
+        {"/dev/null", OpenFailure::NotSerial},
+    };
+    for (const auto& [path, reason] : cases) {
+        OpenFailure why = OpenFailure::None;
+        EXPECT_EQ(openPosixSerial(path, &why), nullptr) << path;
+        EXPECT_EQ(why, reason) << path;
+    }
     ::unlink(file);
 }
 
 TEST_F(PosixSerialTest, SecondOpenIsRefusedUntilTheFirstCloses) {
     auto first = openPosixSerial(path_);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(openPosixSerial(path_), nullptr);
+    OpenFailure why = OpenFailure::None;
+    EXPECT_EQ(openPosixSerial(path_, &why), nullptr);
+    EXPECT_EQ(why, OpenFailure::InUse);
     EXPECT_EQ(openSerialDevice(portName()), nullptr);
     first.reset();
-    EXPECT_NE(openPosixSerial(path_), nullptr);
+    EXPECT_NE(openPosixSerial(path_, &why), nullptr);
+    EXPECT_EQ(why, OpenFailure::None);
 }
 
 TEST_F(PosixSerialTest, SettingsAreAppliedAndReadBack) {
@@ -259,9 +270,19 @@ TEST_F(PosixSerialTest, ReadAndWriteFailAfterTheFarEndCloses) {
     EXPECT_TRUE(dev->waitReadable(5s));
     std::uint8_t buf[16];
     EXPECT_EQ(dev->readAvailable(buf, sizeof buf), -1);
+    EXPECT_TRUE(dev->gone()) << "a hang-up, not a failed read of a device still there";
     EXPECT_EQ(dev->readAvailable(buf, sizeof buf), -1);  // and keeps failing
     const std::uint8_t b = 'x';
     EXPECT_FALSE(dev->write(&b, 1));
+}
+
+TEST_F(PosixSerialTest, PseudoTerminalHasNoLowLatencyModeAndStillWorks) {
+    auto dev = openPosixSerial(path_);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_FALSE(dev->lowLatency());
+    const std::uint8_t b = 'k';
+    ASSERT_TRUE(::write(master_, &b, 1) == 1);
+    EXPECT_EQ(readDevice(*dev, 1), Bytes{'k'});
 }
 
 TEST_F(PosixSerialTest, PseudoTerminalHasNoDtr) {

@@ -38,6 +38,30 @@ TEST_F(PortNamesScenario, ANameLongerThanNineIsRefused) {
     EXPECT_EQ(names(*form).back(), "ttyUSB123");
 }
 
+TEST_F(PortNamesScenario, DevicePathsMayBeLongUpTo255) {
+    const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    struct Case {
+        std::string name;
+        bool added;
+    };
+    const Case cases[] = {
+        {byId, true},
+        {"/" + std::string(254, 'x'), true},
+        {"/" + std::string(255, 'x'), false},
+        {"serial/by-id/x", false},  // not a path: the 9-character rule
+    };
+    for (const Case& c : cases) {
+        shell.clear();
+        const std::size_t before = names(*form).size();
+        form->Addport1.onClick();
+        form->NewPortNameDialog.PortNameEdit.setText(c.name);
+        form->NewPortNameDialog.OKBtn.onClick();
+        EXPECT_EQ(names(*form).size(), before + (c.added ? 1 : 0)) << c.name;
+        EXPECT_EQ(shell.boxes().size(), c.added ? 0u : 1u) << c.name;
+        if (c.added) EXPECT_EQ(names(*form).back(), c.name);
+    }
+}
+
 TEST_F(PortNamesScenario, RemoveTakesTheEntryFromBothListsAndStaysOpen) {
     form->RemovePort1.onClick();
     auto& box = form->RemovePortNameDialog.PortNameBox;

@@ -73,6 +73,9 @@ TEST_F(PortScenario, MissingPortShowsTheBoxAndEndsClosed) {
     ASSERT_EQ(shell.boxes().size(), 1u);
     EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(shell.boxes()[0].text, kOpenFailed);
+    EXPECT_NE(terminalText().find("Serial port ttyNOSUCH9 (/dev/ttyNOSUCH9): no such device."),
+              std::string::npos)
+        << terminalText();
     EXPECT_EQ(form->Label_PortSetting.font().colour, colours::red);
     EXPECT_FALSE(form->ClosePortButton.enabled());
     expectOperationControls(*form, false);
@@ -91,6 +94,7 @@ TEST_F(PortScenario, OpenWhileTheDialogHoldsTheSamePortEndsClosed) {
     form->OpenPortButton.onClick();
     ASSERT_TRUE(pumpUntil([&] { return !shell.boxes().empty() && form->OpenPortButton.enabled(); }));
     EXPECT_EQ(shell.boxes()[0].text, kOpenFailed);
+    EXPECT_NE(terminalText().find("Serial port SIM is in use"), std::string::npos) << terminalText();
     // The close path stopped both threads.
     EXPECT_TRUE(pumpUntil([&] { return !form->serial.portOpen(); }));
     EXPECT_TRUE(dialog.OpenportButton.enabled());
