@@ -68,10 +68,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qs::MainThread mainThread;
     SilentShell shell;
-    const qs::qt::WindowMetrics metrics = qs::qt::measureWindowMetrics();
-    qs::TForm1 form(mainThread, shell, metrics.screen);
+    qs::TForm1 form(mainThread, shell, qs::qt::screenMetrics());
     form.endProcess = [](int) {};
-    qs::qt::MainWindow window(form, metrics.decoration);
+    qs::qt::MainWindow window(form);
     window.show();
     for (int i = 0; i < kExposeTries && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

@@ -1,17 +1,17 @@
 #include "app/form1.h"
 
-#include "app/preferences.h"
-
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "app/preferences.h"
+
 namespace qs {
 
 const std::array<Colour, 18> TForm1::ColourTable = {
-    Colour::rgb(128, 128, 128), Colour::rgb(0, 255, 255), Colour::rgb(0, 0, 0),     Colour::rgb(0, 0, 255),
-    Colour::rgb(128, 128, 128), Colour::rgb(255, 0, 255), Colour::rgb(0, 128, 0),   Colour::rgb(0, 255, 0),
-    Colour::rgb(192, 192, 192), Colour::rgb(128, 0, 0),   Colour::rgb(0, 0, 128),   Colour::rgb(128, 128, 0),
+    Colour::rgb(128, 128, 128), Colour::rgb(0, 255, 255), Colour::rgb(0, 0, 0),       Colour::rgb(0, 0, 255),
+    Colour::rgb(128, 128, 128), Colour::rgb(255, 0, 255), Colour::rgb(0, 128, 0),     Colour::rgb(0, 255, 0),
+    Colour::rgb(192, 192, 192), Colour::rgb(128, 0, 0),   Colour::rgb(0, 0, 128),     Colour::rgb(128, 128, 0),
     Colour::rgb(128, 0, 128),   Colour::rgb(255, 0, 0),   Colour::rgb(192, 192, 192), Colour::rgb(0, 128, 128),
     Colour::rgb(255, 255, 255), Colour::rgb(255, 255, 0)};
 
@@ -36,10 +36,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, busy, registers}),
       reload(*this, state, main, terminal, serial, channel, busy, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy}) {
-    // Outer size 640 x 480, then how far the client area falls short of the
-    // design's 632 x 438.
-    FrameWidthDelta = 632 - (kDesignWidth - screen.frameWidth);
-    FrameHeightDelta = 438 - (kDesignHeight - screen.frameHeight);
+    setFrameDeltas(screen.frameWidth, screen.frameHeight);
     recordStartDirectory();
     ColourIndex = 0;
     ports.fillBaudRates();
@@ -57,6 +54,18 @@ TForm1::~TForm1() {
     serial.onOpenFailed = nullptr;
     serial.onDisconnected = nullptr;
     serial.onDeviceBack = nullptr;
+}
+
+// Outer size 640 x 480, then how far the client area falls short of the
+// design's 632 x 438.
+void TForm1::setFrameDeltas(int frameWidth, int frameHeight) {
+    FrameWidthDelta = 632 - (kDesignWidth - frameWidth);
+    FrameHeightDelta = 438 - (kDesignHeight - frameHeight);
+}
+
+void TForm1::FrameMeasured(int frameWidth, int frameHeight) {
+    setFrameDeltas(frameWidth, frameHeight);
+    FormResize();
 }
 
 void TForm1::recordStartDirectory() {
@@ -153,9 +162,9 @@ void TForm1::FormResize() {
     const int dh = FrameHeightDelta, dw = FrameWidthDelta;
     Memo1.setWidth(w - dw - 20);
     tools.layOut(h - dh - DpiDelta - 176);  // the terminal's height, less the rows shown below it
-    for (Control* c : {static_cast<Control*>(&SETDTRBubble), static_cast<Control*>(&Label_DTRSET),
-                       static_cast<Control*>(&LoaderButton), static_cast<Control*>(&RunButton),
-                       static_cast<Control*>(&ClearButton)})
+    for (Control* c :
+         {static_cast<Control*>(&SETDTRBubble), static_cast<Control*>(&Label_DTRSET),
+          static_cast<Control*>(&LoaderButton), static_cast<Control*>(&RunButton), static_cast<Control*>(&ClearButton)})
         c->setTop(h - dh - 80);
     CLRDTRBubble.setTop(h - dh - 64);
     Label_DTRCLR.setTop(h - dh - 64);

@@ -65,6 +65,10 @@ public:
 
     // Window events
     void FormResize();
+    // The window system has told the frame (outer minus client size, the
+    // menu bar included, as in ScreenMetrics) only once the window exists:
+    // the layout corrections follow it and the layout is applied again.
+    void FrameMeasured(int frameWidth, int frameHeight);
     void FormKeyDown(const KeyDown& key);
     void FormClose() { ExitClick(); }
     void ShowHints1Click();
@@ -115,6 +119,7 @@ public:
     int DpiDelta = 0;
 
 private:
+    void setFrameDeltas(int frameWidth, int frameHeight);
     void wireEvents();
     void recordStartDirectory();
 };

@@ -13,11 +13,12 @@ namespace qs::qt {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillstar [--version | --help-path | --help]\n"
+    "usage: quillstar [--version | --help-path | --help | --exit-when-shown]\n"
     "  Without options: opens the Quillstar window.\n"
     "  --version    print the version and the build date\n"
     "  --help-path  print the path of the help page Help, Contents shows\n"
-    "  --help       print this text\n";
+    "  --help       print this text\n"
+    "  --exit-when-shown  end as soon as the window is first shown (start-up timing)\n";
 
 }  // namespace
 
@@ -29,6 +30,12 @@ CommandLineAction commandLineAction(int argc, const char* const* argv) {
         if (a == "--help") return CommandLineAction::Usage;
     }
     return CommandLineAction::OpenWindow;
+}
+
+bool exitWhenShown(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--exit-when-shown") return true;
+    return false;
 }
 
 std::optional<int> runCommandLine(int argc, char** argv) {

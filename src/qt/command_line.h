@@ -7,6 +7,12 @@
 //                stdout, status 0; "quillstar: no help page found" on stderr,
 //                status 1, when there is none. Needs no display.
 //   --help       a short usage text on stdout, status 0
+//
+// and one that changes how the window runs:
+//
+//   --exit-when-shown  the window starts as usual and the program ends,
+//                      status 0, preferences not written, as soon as it is
+//                      first shown: what start-up timing measures
 #pragma once
 
 #include <optional>
@@ -18,6 +24,9 @@ enum class CommandLineAction { OpenWindow, Version, HelpPath, Usage };
 // The first of the switches above among the arguments; OpenWindow when
 // there is none.
 CommandLineAction commandLineAction(int argc, const char* const* argv);
+
+// Whether --exit-when-shown is among the arguments.
+bool exitWhenShown(int argc, const char* const* argv);
 
 // Carries out a switch before the window exists: the exit status, or nothing
 // when the window should open.

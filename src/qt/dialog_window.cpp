@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -24,31 +23,30 @@ DialogWindow::DialogWindow(Form& form, QWidget* owner, QSize decoration)
     setFixedSize(form.clientWidth, form.clientHeight);
     setWindowTitle(fromLatin1(form.caption()));
     setFont(qtFont(form.font()));
-    QPointer<DialogWindow> guard(this);
-    form.observe([this, guard](Property p) {
-        if (!guard) return;
-        switch (p) {
-            case Property::Caption:
-                setWindowTitle(fromLatin1(form_.caption()));
-                break;
-            case Property::Visible:
-                followVisible();
-                break;
-            case Property::Font:
-                setFont(qtFont(form_.font()));
-                break;
-            case Property::Enabled:
-                setEnabled(form_.enabled());
-                break;
-            case Property::Bounds: {
-                const Bounds& b = form_.bounds();
-                if (isVisible() && pos() != QPoint(b.left, b.top)) move(b.left, b.top);
-                break;
-            }
-            default:
-                break;
+}
+
+void DialogWindow::follow(Property p) {
+    switch (p) {
+        case Property::Caption:
+            setWindowTitle(fromLatin1(form_.caption()));
+            break;
+        case Property::Visible:
+            followVisible();
+            break;
+        case Property::Font:
+            setFont(qtFont(form_.font()));
+            break;
+        case Property::Enabled:
+            setEnabled(form_.enabled());
+            break;
+        case Property::Bounds: {
+            const Bounds& b = form_.bounds();
+            if (isVisible() && pos() != QPoint(b.left, b.top)) move(b.left, b.top);
+            break;
         }
-    });
+        default:
+            break;
+    }
 }
 
 QWidget* DialogWindow::widgetFor(const Control& c) const {

@@ -1,5 +1,7 @@
 // The port dialogs: modeless windows with a fixed frame, built from their
-// control models. A dialog is shown and hidden by its Form's visibility;
+// control models. A dialog follows the changes of its Form that follow()
+// is given (dialog_views.h passes them on). It is shown and hidden by its
+// Form's visibility;
 // at its first showing (showCount() == 1) it is centred on the screen,
 // later it goes where its bounds say: where the operator left it, which the
 // window writes back into the bounds whenever it moves (or what the
@@ -28,6 +30,9 @@ public:
     DialogWindow(Form& form, QWidget* owner, QSize decoration);
 
     QWidget* widgetFor(const Control& c) const;
+    // Follows a change of the Form: caption, visibility, font, enabled,
+    // position.
+    void follow(Property p);
 
 protected:
     void moveEvent(QMoveEvent* e) override;

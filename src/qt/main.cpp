@@ -5,6 +5,7 @@
 
 #include "qt/command_line.h"
 #include "qt/core.h"
+#include "qt/exit_when_shown.h"
 #include "qt/main_thread_pump.h"
 #include "qt/main_window.h"
 #include "qt/qt_shell.h"
@@ -18,11 +19,11 @@ int main(int argc, char** argv) {
         qs::MainThread mainThread;
         qs::qt::MainThreadPump pump(mainThread);
         qs::qt::QtShell shell(&pump);
-        const qs::qt::WindowMetrics metrics = qs::qt::measureWindowMetrics();
-        qs::TForm1 form(mainThread, shell, metrics.screen);
-        qs::qt::MainWindow window(form, metrics.decoration);
+        qs::TForm1 form(mainThread, shell, qs::qt::screenMetrics());
+        qs::qt::MainWindow window(form);
         shell.setOwner(&window);
         window.show();
+        if (qs::qt::exitWhenShown(argc, argv)) qs::qt::exitOnceShown(&window);
         QApplication::exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Quillstar"), QString::fromLocal8Bit(e.what()));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "qt/control_views.h"
+#include "qt/dialog_views.h"
 #include "qt/dialog_window.h"
 #include "qt/keys.h"
 #include "qt/look.h"
@@ -19,24 +20,29 @@
 
 namespace qs::qt {
 
-MainWindow::MainWindow(TForm1& form, QSize decoration)
-    : form_(form), decoration_(decoration), client_(new QWidget(this)) {
+MainWindow::MainWindow(TForm1& form) : form_(form), client_(new QWidget(this)) {
+    // The menu bar is part of the window, as the layout's frame measure
+    // takes it; asking the desktop for a global one also costs a D-Bus
+    // round (and a bus start) before the window can show.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     setObjectName(QStringLiteral("Form1"));
     client_->setObjectName(QStringLiteral("Form1Client"));
     client_->setAutoFillBackground(true);
     setCentralWidget(client_);
     actions_ = buildMenuBar(menuBar(), form_.menuBar());
     buildControls();
-
-    dialogs_.push_back(std::make_unique<PortSelectionWindow>(form_.PortSelectionDialog, this, decoration_));
-    dialogs_.push_back(std::make_unique<NewPortNameWindow>(form_.NewPortNameDialog, this, decoration_));
-    dialogs_.push_back(std::make_unique<RemovePortNameWindow>(form_.RemovePortNameDialog, this, decoration_));
+    dialogs_ = std::make_unique<DialogViews>(form_, this, [this] { return frame_; });
 
     Form& f = form_.Form1;
     setWindowTitle(fromLatin1(f.caption()));
     client_->setFont(qtFont(f.font()));
     applyBackground();
     applyCursor();
+    // The window system's window, so that a platform that knows the frame
+    // before showing it tells it now, and the first showing is the right size.
+    create();
+    menuBarHeight_ = menuBarHeight(menuBar(), TForm1::kDesignWidth - decorationOf(this, QSize(0, 0)).width());
+    if (!followFrame()) form_.FrameMeasured(frame_.width(), frame_.height() + menuBarHeight_);
     applyFormBounds();
     QPointer<MainWindow> guard(this);
     f.observe([this, guard](Property p) {
@@ -120,14 +126,12 @@ void MainWindow::buildControls() {
     label(f.Label_DTRSET);
     label(f.Label_DTRCLR);
     button(f.ClearButton);
-    new TerminalToolViews(f, c, this, widgets_, [this] { return decorationOf(this, decoration_); });
+    new TerminalToolViews(f, c, this, widgets_, [this] { return frame_; });
 }
 
-QWidget* MainWindow::widgetFor(const Control& c) const {
+QWidget* MainWindow::widgetFor(const Control& c) {
     if (auto it = widgets_.find(&c); it != widgets_.end()) return it->second;
-    for (const auto& d : dialogs_)
-        if (QWidget* w = d->widgetFor(c)) return w;
-    return nullptr;
+    return dialogs_->widgetFor(c);
 }
 
 QAction* MainWindow::actionFor(const MenuItem& item) const {
@@ -135,17 +139,32 @@ QAction* MainWindow::actionFor(const MenuItem& item) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-DialogWindow* MainWindow::dialogFor(const Form& form) const {
-    for (const auto& d : dialogs_)
-        if (d->objectName() == QString::fromStdString(form.name())) return d.get();
-    return nullptr;
+DialogWindow* MainWindow::dialogFor(const Form& form) { return dialogs_->dialogFor(form); }
+
+WindowMetrics MainWindow::metrics() const {
+    WindowMetrics m;
+    m.screen = screenMetrics();
+    m.screen.frameWidth = frame_.width();
+    m.screen.frameHeight = frame_.height() + menuBarHeight_;
+    m.decoration = frame_;
+    return m;
+}
+
+// A frame other than the one TForm1 has goes to TForm1, and the window is
+// sized again so that its outer bounds stay Form1's. True when it changed.
+bool MainWindow::followFrame() {
+    const QSize frame = decorationOf(this, frame_);
+    if (frame == frame_) return false;
+    frame_ = frame;
+    form_.FrameMeasured(frame_.width(), frame_.height() + menuBarHeight_);
+    applyFormBounds();
+    return true;
 }
 
 // Form1's bounds are the outer frame; Qt sizes the window without it.
 void MainWindow::applyFormBounds() {
     const Bounds& b = form_.Form1.bounds();
-    const QSize deco = decorationOf(this, decoration_);
-    const QSize inner(b.width - deco.width(), b.height - deco.height());
+    const QSize inner(b.width - frame_.width(), b.height - frame_.height());
     // Called also when nothing differs: a window that was never sized
     // explicitly would take its size hint when shown.
     resize(inner);
@@ -153,7 +172,8 @@ void MainWindow::applyFormBounds() {
 }
 
 void MainWindow::recordBounds(bool resized) {
-    const QSize outer = size() + decorationOf(this, decoration_);
+    if (followFrame()) return;  // the move or resize of the window system's framing
+    const QSize outer = size() + frame_;
     form_.Form1.setBounds({pos().x(), pos().y(), outer.width(), outer.height()});
     if (resized) form_.FormResize();
 }

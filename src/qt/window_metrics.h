@@ -1,22 +1,24 @@
-// What the window system adds around a window's client area, measured before
-// the main window is built (TForm1 needs it for its layout corrections).
+// What the window system tells about windows, for TForm1's layout
+// corrections and for placing windows by their outer bounds.
 //
-//   screen       ScreenMetrics for TForm1: the frame's extra width, its extra
-//                height with the menu bar's height included, logical dpi,
-//                every screen's rectangle
-//   decoration   the frame alone (borders and title bar): outer size minus
-//                the size Qt gives the top-level widget. 0 x 0 where no
-//                window manager frames windows (a bare X server); the
-//                offscreen platform draws a 2-pixel frame.
-//
-// The frame is measured on a transparent probe window that is shown for a
-// moment, since window managers tell the frame only for a mapped window.
+//   screenMetrics  what is known before any window exists: the primary
+//                  screen's logical dpi and every screen's rectangle. The
+//                  frame is not known yet (ScreenMetrics keeps the design's);
+//                  the main window measures it on itself (main_window.h).
+//   decorationOf   the frame of a window, borders and title bar: outer size
+//                  minus the size Qt gives the top-level widget, as the
+//                  platform says once the window exists. Some platforms know
+//                  it as soon as the window is created (Windows, offscreen:
+//                  a 2-pixel frame), X11 window managers only once the
+//                  window is mapped; a bare X server draws none.
+//   menuBarHeight  the height a menu bar takes at a given width
 #pragma once
 
 #include <QSize>
 
 #include "qt/core.h"
 
+class QMenuBar;
 class QWidget;
 
 namespace qs::qt {
@@ -26,10 +28,11 @@ struct WindowMetrics {
     QSize decoration;
 };
 
-WindowMetrics measureWindowMetrics();
+ScreenMetrics screenMetrics();
 
-// The frame of `window` as the window system reports it once it is shown;
-// `fallback` until then.
+// `fallback` while the platform reports no frame (or no window exists).
 QSize decorationOf(const QWidget* window, QSize fallback);
+
+int menuBarHeight(const QMenuBar* bar, int width);
 
 }  // namespace qs::qt

@@ -40,6 +40,21 @@ TEST(CommandLineTest, OnlyItsOwnSwitchesKeepTheWindowClosed) {
     }
 }
 
+// --exit-when-shown opens the window as any start does, wherever it stands.
+TEST(CommandLineTest, ExitWhenShownStillOpensTheWindow) {
+    const std::vector<std::vector<const char*>> lists = {
+        {"quillstar", "--exit-when-shown"},
+        {"quillstar", "-platform", "offscreen", "--exit-when-shown"},
+    };
+    for (const auto& argv : lists) {
+        const int argc = static_cast<int>(argv.size());
+        EXPECT_EQ(qt::commandLineAction(argc, argv.data()), CommandLineAction::OpenWindow);
+        EXPECT_TRUE(qt::exitWhenShown(argc, argv.data()));
+    }
+    const std::vector<const char*> plain = {"quillstar", "--exit-when-shown-not"};
+    EXPECT_FALSE(qt::exitWhenShown(static_cast<int>(plain.size()), plain.data()));
+}
+
 TEST(CommandLineTest, VersionLineNamesTheProgramVersionAndBuildDay) {
     EXPECT_TRUE(std::regex_match(buildVersion().begin(), buildVersion().end(), std::regex(R"(\d+(\.\d+)+)")))
         << buildVersion();

@@ -33,16 +33,16 @@ private:
 void GuiFixture::SetUp() {
     FormFixture::SetUp();
     ASSERT_NE(qApp, nullptr);
-    metrics = qt::measureWindowMetrics();
-    // Rebuilt with the frame this platform really has.
+    // Rebuilt with the screens this platform really has.
     form.reset();
     main.runPending();
-    form = std::make_unique<TForm1>(main, shell, metrics.screen);
+    form = std::make_unique<TForm1>(main, shell, qt::screenMetrics());
     form->endProcess = [this](int code) { exitCode = code; };
     shell.clear();
-    window = std::make_unique<qt::MainWindow>(*form, metrics.decoration);
+    window = std::make_unique<qt::MainWindow>(*form);
     window->show();
     ASSERT_TRUE(pumpQt([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, kExposeTimeout));
+    metrics = window->metrics();
 }
 
 void GuiFixture::TearDown() {

@@ -1,6 +1,6 @@
 // The main window with its Qt view, on the offscreen platform unless a
 // display was asked for: TForm1 on the simulated chip (FormFixture), built
-// with the window metrics measured here, and the MainWindow shown.
+// with this platform's screens, and the MainWindow shown.
 // Events are sent to the widgets as the window system would send them.
 #pragma once
 
@@ -35,7 +35,7 @@ protected:
         return dynamic_cast<W*>(widget(c));
     }
 
-    qt::WindowMetrics metrics;
+    qt::WindowMetrics metrics;  // as the window measured them
     std::unique_ptr<qt::MainWindow> window;
 };
 

@@ -333,6 +333,22 @@ TEST_F(MainWindowTest, PortDialogIsCentredFirstThenStaysWhereTheOperatorLeftIt) 
     EXPECT_EQ(dialog->pos(), QPoint(100, 120));
 }
 
+// A dialog's window is built at its first showing, not with the main
+// window: start-up does not pay for windows most runs never open.
+TEST_F(MainWindowTest, DialogWindowsAreBuiltWhenFirstShown) {
+    auto dialogWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QDialog*>(w) != nullptr;
+        return n;
+    };
+    EXPECT_EQ(dialogWindows(), 0);
+    window->actionFor(form->Addport1)->trigger();
+    ASSERT_TRUE(pumpQt([&] { return dialogWindows() == 1; }));
+    QDialog* add = window->dialogFor(form->NewPortNameDialog.form);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->windowTitle(), "Add a port name");
+}
+
 TEST_F(MainWindowTest, ChoosingABaudRateInTheListRunsTheLiveChange) {
     window->actionFor(form->SelectPort1)->trigger();
     auto* rates = widgetAs<QComboBox>(form->PortSelectionDialog.BaudSelectionBox);

@@ -1,12 +1,22 @@
 // The main window without a port: layout, window keys, hints, about, exit.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/form_fixture.h"
 
 namespace qs::test {
 namespace {
 
 using MainWindow = FormFixture;
+
+ScreenMetrics screenWith(int frameWidth, int frameHeight, int dpi) {
+    ScreenMetrics m;
+    m.frameWidth = frameWidth;
+    m.frameHeight = frameHeight;
+    m.dpi = dpi;
+    return m;
+}
 
 TEST_F(MainWindow, StartsWithTheDesignLayoutAndStates) {
     EXPECT_EQ(form->Form1.caption(), "Quillstar (0.01 Beta)");
@@ -50,13 +60,34 @@ TEST(MainWindowMetrics, FrameAndDpiCorrectionsApply) {
     MainThread main;
     ScriptedShell shell;
     // A frame 2 px wider and 10 px taller than the design's, at 120 dpi.
-    TForm1 form(main, shell, ScreenMetrics{10, 52, 120});
+    TForm1 form(main, shell, screenWith(10, 52, 120));
     EXPECT_EQ(form.FrameWidthDelta, 2);
     EXPECT_EQ(form.FrameHeightDelta, 10);
     EXPECT_EQ(form.DpiDelta, 24);
     // The terminal is 24 px shorter than at 96 dpi, all else equal.
     EXPECT_EQ(form.Memo1.bounds().height, 480 - 10 - 24 - 176);
     EXPECT_EQ(form.Memo1.bounds().width, 640 - 2 - 20);
+}
+
+// A frame told once the window exists lays the window out as if it had been
+// known when the window was built.
+TEST(MainWindowMetrics, AFrameMeasuredLaterLaysOutTheSame) {
+    MainThread main;
+    ScriptedShell shell;
+    TForm1 known(main, shell, screenWith(10, 52, 120));
+    TForm1 later(main, shell, screenWith(0, 0, 120));
+    later.FrameMeasured(10, 52);
+    EXPECT_EQ(later.FrameWidthDelta, known.FrameWidthDelta);
+    EXPECT_EQ(later.FrameHeightDelta, known.FrameHeightDelta);
+    const std::pair<const Control*, const Control*> laidOut[] = {
+        {&known.Memo1, &later.Memo1},
+        {&known.ClearButton, &later.ClearButton},
+        {&known.CLRDTRBubble, &later.CLRDTRBubble},
+        {&known.Label_PortSetting, &later.Label_PortSetting},
+        {&known.OpenPortButton, &later.OpenPortButton},
+        {&known.Bevel5, &later.Bevel5},
+    };
+    for (const auto& [k, l] : laidOut) EXPECT_EQ(l->bounds(), k->bounds()) << k->name();
 }
 
 TEST_F(MainWindow, CtrlAltCyclesEighteenColoursAndWraps) {
@@ -66,7 +97,8 @@ TEST_F(MainWindow, CtrlAltCyclesEighteenColoursAndWraps) {
         form->FormKeyDown(key);
         seen.push_back(form->Form1.colour());
     }
-    for (int i = 0; i < 18; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], TForm1::ColourTable[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)], TForm1::ColourTable[static_cast<std::size_t>(i)]);
     EXPECT_EQ(seen[18], Colour::rgb(128, 128, 128));
 
     Colour before = form->Form1.colour();

@@ -199,7 +199,9 @@ TEST_F(PreferencesScenario, RandomFilesLeaveEveryWindowOnTheScreen) {
         EXPECT_TRUE(shown == design ||
                     shown == (Bounds{v[F::MainLeft], v[F::MainTop], v[F::MainWidth], v[F::MainHeight]}));
         EXPECT_TRUE(onScreen(shown));
-        if (run % 4 == 0) EXPECT_EQ(shown, (Bounds{32, 64, 512, 384}));
+        if (run % 4 == 0) {
+            EXPECT_EQ(shown, (Bounds{32, 64, 512, 384}));
+        }
         for (const Form* d :
              {&form->PortSelectionDialog.form, &form->NewPortNameDialog.form, &form->RemovePortNameDialog.form})
             EXPECT_TRUE(onScreen(d->bounds())) << d->name();
