@@ -271,7 +271,8 @@ OpenFailure openFailureOf(int error) {
     switch (error) {
         case ENOENT:
         case ENODEV:
-        case ENXIO:  // a node whose driver has no device behind it (a ghost ttyS)
+        case ENXIO:
+        case EIO:  // a node whose driver found no UART behind it (a ghost ttyS1..3)
             return OpenFailure::NoSuchDevice;
         case EACCES:
         case EPERM:
