@@ -220,10 +220,12 @@ private:
     // A chip that resets as the port opens sends its banner and prompt while
     // the CR LF is on its way, so a second prompt may follow the one taken.
     // Left in the line it would answer the next command in its place: take
-    // prompts until the line has been quiet for one idle step.
+    // prompts until the line has been quiet for a while: long enough for a
+    // chip process that a busy machine has kept waiting.
     void dropLatePrompts() {
+        constexpr std::chrono::milliseconds kQuietLine{250};
         form_.channel.TakeResponse();
-        while (form_.channel.SendCommandAndWait({}, CommandChannel::kWaitStep)) form_.channel.TakeResponse();
+        while (form_.channel.SendCommandAndWait({}, kQuietLine)) form_.channel.TakeResponse();
         form_.channel.TakeResponse();
     }
 
