@@ -15,7 +15,7 @@ namespace {
 // Applies an option's value; returns an error text, empty when it is fine.
 using Apply = std::string (*)(Arguments&, const std::string&);
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;
     std::string_view shortName;  // "" when none
     std::string_view value;      // "" for a switch
@@ -23,7 +23,7 @@ struct OptionSpec {
     Apply apply;
 };
 
-struct CommandSpec {
+struct CommandRow {
     std::string_view name;
     std::string_view operands;
     std::string_view help;
@@ -44,7 +44,7 @@ std::string setMemory(Arguments& a, const std::string& v) {
     return {};
 }
 
-constexpr std::array<OptionSpec, 12> kOptions{{
+constexpr std::array<OptionRow, 12> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -108,7 +108,7 @@ constexpr std::array<OptionSpec, 12> kOptions{{
      }},
 }};
 
-constexpr std::array<CommandSpec, 8> kCommands{{
+constexpr std::array<CommandRow, 8> kCommands{{
     {"load", "FILE", "program the chip with an Intel HEX file", JobCommand::Load, 1, 1},
     {"verify", "FILE", "compare the chip with an Intel HEX file", JobCommand::Verify, 1, 1},
     {"erase", "", "erase the flash", JobCommand::Erase, 0, 0},
@@ -120,14 +120,14 @@ constexpr std::array<CommandSpec, 8> kCommands{{
     {"reset", "", "reset the chip into its loader (DTR) and get its prompt", JobCommand::Reset, 0, 0},
 }};
 
-const OptionSpec* findOption(std::string_view word) {
-    for (const OptionSpec& o : kOptions)
+const OptionRow* findOption(std::string_view word) {
+    for (const OptionRow& o : kOptions)
         if (word == o.name || (!o.shortName.empty() && word == o.shortName)) return &o;
     return nullptr;
 }
 
-const CommandSpec* findCommand(std::string_view word) {
-    for (const CommandSpec& c : kCommands)
+const CommandRow* findCommand(std::string_view word) {
+    for (const CommandRow& c : kCommands)
         if (word == c.name) return &c;
     return nullptr;
 }
@@ -152,10 +152,10 @@ std::string parseWrite(const std::string& word, RegisterValue& out) {
     return {};
 }
 
-std::string applyOperands(Arguments& a, const CommandSpec& spec, const std::vector<std::string>& operands) {
-    if (operands.size() < spec.minOperands || operands.size() > spec.maxOperands)
-        return std::string(spec.name) + " takes " + (spec.operands.empty() ? "nothing" : std::string(spec.operands));
-    switch (spec.command) {
+std::string applyOperands(Arguments& a, const CommandRow& row, const std::vector<std::string>& operands) {
+    if (operands.size() < row.minOperands || operands.size() > row.maxOperands)
+        return std::string(row.name) + " takes " + (row.operands.empty() ? "nothing" : std::string(row.operands));
+    switch (row.command) {
         case JobCommand::Load:
         case JobCommand::Verify:
             a.file = operands[0];
@@ -187,7 +187,7 @@ std::string applyOperands(Arguments& a, const CommandSpec& spec, const std::vect
 
 ParsedArguments parseArguments(const std::vector<std::string>& words) {
     Arguments a;
-    const CommandSpec* command = nullptr;
+    const CommandRow* command = nullptr;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string word = words[i];
@@ -201,7 +201,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
             }
         }
         if (word.size() > 1 && word[0] == '-') {
-            const OptionSpec* option = findOption(word);
+            const OptionRow* option = findOption(word);
             if (!option) return {std::nullopt, "unknown option " + word};
             std::string value;
             if (!option->value.empty()) {
@@ -262,10 +262,10 @@ std::string helpText() {
         }
         return text;
     };
-    for (const CommandSpec& c : kCommands)
+    for (const CommandRow& c : kCommands)
         text += column(std::string(c.name) + (c.operands.empty() ? "" : " " + std::string(c.operands)), c.help);
     text += "\nOptions:\n";
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionRow& o : kOptions) {
         std::string left =
             o.shortName.empty() ? std::string(o.name) : std::string(o.shortName) + ", " + std::string(o.name);
         if (!o.value.empty()) left += " " + std::string(o.value);
