@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "hexload/file_loader.h"
+#include "scenario/file_loader_fixture.h"
 #include "scenario/hex_files.h"
-#include "support/form_fixture.h"
 
 namespace qs::test {
 namespace {
@@ -35,43 +35,8 @@ std::string extendedLinear(std::uint16_t upper) {
     return hexRecord(0, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)}, 0x04);
 }
 
-class HexLineEndsScenario : public FormFixture {
+class HexLineEndsScenario : public FileLoaderScenario {
 protected:
-    void SetUp() override {
-        FormFixture::SetUp();
-        ASSERT_TRUE(openPort());
-        chip().clearLog();
-    }
-
-    std::string hexFile(const std::string& name, const std::string& text) {
-        const std::string path = startFolder + "/" + name;
-        writeTextFile(path, text);
-        return path;
-    }
-
-    bool run(Control& trigger, const std::string& path) {
-        shell.answerFile(path);
-        trigger.onClick();
-        return fileLoaderEnded(5s);
-    }
-
-    bool shows(const std::string& part) const { return terminalText().find(part) != std::string::npos; }
-
-    std::vector<std::string> errorBoxes() const {
-        std::vector<std::string> texts;
-        for (const auto& box : shell.boxes())
-            if (box.kind == BoxKind::Error) texts.push_back(box.text);
-        return texts;
-    }
-
-    void expectSettled() {
-        EXPECT_FALSE(form->state.Busy.load());
-        EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
-        EXPECT_TRUE(form->LoadButton.enabled());
-        EXPECT_TRUE(form->terminal.displayEnabled());
-        EXPECT_EQ(form->Form1.cursor(), Cursor::Default);
-    }
-
     // Flash holds `bytes` at their addresses and is erased everywhere else.
     void expectFlash(const std::map<std::size_t, std::uint8_t>& bytes) {
         const auto flash = chip().memory(sim::Memory::Flash);
