@@ -207,7 +207,9 @@ private:
         report(JobProgress::Phase::EnteringLoader);
         // A line without DTR (a pseudo-terminal) gains nothing from the
         // reset's pauses; the loader answers CR LF all the same.
-        const bool prompt = form_.loader.enterLoader(form_.serial.dtrLineWorks());
+        const bool dtr = form_.serial.dtrLineWorks();
+        if (!dtr) awaitBanner();
+        const bool prompt = form_.loader.enterLoader(dtr);
         if (prompt) {
             dropLatePrompts();
             return true;
@@ -217,15 +219,21 @@ private:
         return false;
     }
 
-    // A chip that resets as the port opens sends its banner and prompt while
-    // the CR LF is on its way, so a second prompt may follow the one taken.
-    // Left in the line it would answer the next command in its place: take
-    // prompts until the line has been quiet for a while: long enough for a
-    // chip process that a busy machine has kept waiting.
-    void dropLatePrompts() {
-        constexpr std::chrono::milliseconds kQuietLine{250};
+    // Without a DTR line, a chip that resets as the port opens greets with
+    // its banner and prompt: waited for first (ending as the prompt comes),
+    // so that the prompt of the CR LF is the only one still to come.
+    void awaitBanner() {
+        constexpr std::chrono::milliseconds kBannerWait{250};
+        form_.channel.SendCommandAndWait({}, kBannerWait);
         form_.channel.TakeResponse();
-        while (form_.channel.SendCommandAndWait({}, kQuietLine)) form_.channel.TakeResponse();
+    }
+
+    // Should the banner have come later all the same, its prompt follows the
+    // one taken; left in the line it would answer the next command in its
+    // place: take prompts until the line has been quiet for one idle step.
+    void dropLatePrompts() {
+        form_.channel.TakeResponse();
+        while (form_.channel.SendCommandAndWait({}, CommandChannel::kWaitStep)) form_.channel.TakeResponse();
         form_.channel.TakeResponse();
     }
 
