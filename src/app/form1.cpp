@@ -24,6 +24,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       serial(*this, state, main, shell, terminal),
       ports(*this, state, PortSelectionDialog, serial),
       portNames(PortSelectionDialog, NewPortNameDialog, RemovePortNameDialog, shell),
+      devices(PortSelectionDialog, portNames, main),
       input(*this, state, shell, terminal, serial),
       channel(terminal, serial),
       loader(*this, state, serial, terminal, channel),
@@ -90,6 +91,8 @@ void TForm1::wireEvents() {
     PortSelectionDialog.BaudSelectionBox.onChange = [this] { ports.BaudSelectionBoxChange(); };
     PortSelectionDialog.PortSelectionBox.onChange = [this] { ports.PortSelectionBoxChange(); };
     PortSelectionDialog.OKBtn.onClick = [this] { ports.OKBtnClick(); };
+    PortSelectionDialog.DeviceList.onChange = [this] { devices.DeviceListChange(); };
+    PortSelectionDialog.AddDeviceButton.onClick = [this] { devices.AddDeviceButtonClick(); };
     serial.onOpenFailed = [this] { ports.ClosePortButtonClick(); };
     serial.onDisconnected = [this] { ports.ClosePortButtonClick(); };
     serial.onDeviceBack = [this](const std::string& name) { ports.ReopenAfterUnplug(name); };

@@ -22,6 +22,7 @@
 #include "memory/memory_range.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "serial/port_devices.h"
 #include "serial/port_dialogs.h"
 #include "serial/port_names.h"
 #include "serial/port_selection.h"
@@ -92,6 +93,7 @@ public:
     SerialLink serial;
     PortSelection ports;
     PortNames portNames;
+    PortDevices devices;
     OperatorInput input;
     CommandChannel channel;
     LoaderControls loader;

@@ -172,6 +172,12 @@ private:
     int itemIndex_ = -1;
 };
 
+// A list shown open, several rows at once; the same model as the drop-down.
+class ListBox : public ComboBox {
+public:
+    using ComboBox::ComboBox;
+};
+
 class MenuItem : public Control {
 public:
     using Control::Control;

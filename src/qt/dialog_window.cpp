@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "qt/control_views.h"
+#include "qt/list_box_view.h"
 #include "qt/look.h"
 #include "qt/window_metrics.h"
 
@@ -110,6 +111,9 @@ PortSelectionWindow::PortSelectionWindow(TPortSelectionDialog& d, QWidget* owner
     add(d.OpenportButton, makeButton(d.OpenportButton, this));
     add(d.CloseportButton, makeButton(d.CloseportButton, this));
     add(d.OKBtn, makeButton(d.OKBtn, this));
+    add(d.Label3, new LabelView(d.Label3, this));
+    add(d.DeviceList, makeListBox(d.DeviceList, this));
+    add(d.AddDeviceButton, makeButton(d.AddDeviceButton, this));
     applyButtons();
 }
 

@@ -25,7 +25,7 @@ void dialog(Form& f, const char* caption, int clientWidth, int clientHeight, boo
 }  // namespace
 
 TPortSelectionDialog::TPortSelectionDialog() {
-    dialog(form, "Select Port and Baudrate", 313, 232, true);
+    dialog(form, "Select Port and Baudrate", kClientWidth, kClientHeight, true);
     place(Bevel1, "", {8, 8, 297, 185});
     place(Label1, "Port Name:", {24, 24, 0, 0}, kBold16);
     place(Label2, "Baud Rate:", {24, 64, 0, 0}, kBold16);
@@ -34,6 +34,9 @@ TPortSelectionDialog::TPortSelectionDialog() {
     place(OpenportButton, "Open Port", {24, 96, 121, 25});
     place(CloseportButton, "Close Port", {160, 96, 121, 25});
     place(OKBtn, "OK", {119, 196, 75, 25});
+    place(Label3, "Devices present:", {313, 8, 0, 0}, kBold16);
+    place(DeviceList, "", {313, 32, 320, 129});
+    place(AddDeviceButton, "Add device", {313, 168, 121, 25});
     form.defaultButton = &OKBtn;
 }
 

@@ -9,6 +9,10 @@
 namespace qs {
 
 struct TPortSelectionDialog {
+    // The devices present stand to the right of the original controls,
+    // which keep their places.
+    static constexpr int kClientWidth = 641;
+    static constexpr int kClientHeight = 232;
     TPortSelectionDialog();
     Form form{"PortSelectionDialog"};
     Bevel Bevel1{"Bevel1"};
@@ -19,6 +23,9 @@ struct TPortSelectionDialog {
     Button OpenportButton{"OpenportButton"};
     Button CloseportButton{"CloseportButton"};
     Button OKBtn{"OKBtn"};
+    Label Label3{"Label3"};
+    ListBox DeviceList{"DeviceList"};
+    Button AddDeviceButton{"AddDeviceButton"};
 };
 
 struct TNewPortNameDialog {

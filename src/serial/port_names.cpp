@@ -29,14 +29,17 @@ void PortNames::RemovePort1Click() {
     remove_.form.show();
 }
 
-void PortNames::AddOKBtnClick() {
-    const std::string& name = add_.PortNameEdit.text();
+bool PortNames::addFittingName(const std::string& name) {
     if (!nameFits(name)) {
         shell_.messageBox(BoxKind::Warning, name.starts_with('/') ? kPathTooLongText : kNameTooLongText);
-        return;
+        return false;
     }
     AddPortName(name);
-    add_.form.hide();
+    return true;
+}
+
+void PortNames::AddOKBtnClick() {
+    if (addFittingName(add_.PortNameEdit.text())) add_.form.hide();
 }
 
 void PortNames::AddCancelBtnClick() { add_.form.hide(); }

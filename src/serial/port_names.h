@@ -30,6 +30,9 @@ public:
     PortNames(TPortSelectionDialog& selection, TNewPortNameDialog& add, TRemovePortNameDialog& remove, Shell& shell);
 
     void AddPortName(const std::string& name);
+    // AddPortName for a name that keeps its rule (nameFits); any other name
+    // is refused with a warning box. Returns whether it was added.
+    bool addFittingName(const std::string& name);
     // A position outside the list deletes nothing.
     void DeletePortName(int position);
     void FillRemoveList();

@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, PortDialogIsCentredFirstThenStaysWhereTheOperatorLeftIt) 
     doubleClick(widget(form->Label_PortSetting));
     ASSERT_TRUE(pumpQt([&] { return dialog->isVisible(); }));
     EXPECT_EQ(dialog->windowTitle(), "Select Port and Baudrate");
-    EXPECT_EQ(dialog->size(), QSize(313, 232));
+    EXPECT_EQ(dialog->size(), QSize(TPortSelectionDialog::kClientWidth, TPortSelectionDialog::kClientHeight));
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(dialog->isModal());
     const QRect screen = dialog->screen()->geometry();

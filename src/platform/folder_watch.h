@@ -1,0 +1,50 @@
+// Telling the main thread that folders changed: a node or link made,
+// removed or renamed in any of them.
+//
+// watch() starts one thread of its own that sleeps on inotify. After every
+// burst of changes it adds the watches again, so that a folder that appeared
+// since (/dev/serial/by-id with the first adapter) is watched too, and then
+// hands `onChange` to the main thread; a hand-over not yet run takes the
+// next burst with it, so a plug that makes a node and three links costs one
+// or two calls, not four. The first hand-over follows the first watches:
+// what the caller scanned before watch() is checked again once, so that a
+// change between its scan and the watch is not lost.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/main_thread.h"
+
+namespace qs {
+
+class FolderWatch {
+public:
+    explicit FolderWatch(MainThread& main) : main_(main) {}
+    ~FolderWatch() { cancel(); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Watches `folders` (those missing now are watched once they exist);
+    // replaces any earlier watch. `onChange` runs on the main thread. When
+    // inotify is not available nothing is watched and onChange never runs.
+    void watch(std::vector<std::string> folders, std::function<void()> onChange);
+    // Ends the watch and waits for its thread; a hand-over already queued
+    // does nothing when it runs.
+    void cancel();
+    bool watching() const { return stopFd_ >= 0; }
+
+private:
+    MainThread& main_;
+    int stopFd_ = -1;  // an eventfd that ends the thread's wait
+    // False once cancelled; shared with the hand-overs, which may run after
+    // this object is gone.
+    std::shared_ptr<std::atomic<bool>> live_;
+    std::thread thread_;
+};
+
+}  // namespace qs
