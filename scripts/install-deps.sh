@@ -2,7 +2,7 @@
 # Installs the Debian packages Quillstar needs to build, test and run, and
 # nothing when they are all there already.
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-14-dev make qt6-base-dev libgtest-dev libgmock-dev
+packages=(cmake g++ clang libclang-rt-14-dev make qt6-base-dev libfontconfig-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-dejavu-core srecord sdcc
           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base)
 missing=()

@@ -6,6 +6,7 @@
 #include "qt/command_line.h"
 #include "qt/core.h"
 #include "qt/exit_when_shown.h"
+#include "qt/font_warm_up.h"
 #include "qt/main_thread_pump.h"
 #include "qt/main_window.h"
 #include "qt/qt_shell.h"
@@ -13,7 +14,9 @@
 
 int main(int argc, char** argv) {
     if (const auto status = qs::qt::runCommandLine(argc, argv)) return *status;
+    qs::qt::FontWarmUp fonts;  // while the application connects to the display
     QApplication app(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("Quillstar"));
     try {
         qs::MainThread mainThread;
