@@ -1,6 +1,8 @@
 // Start-up: the time from starting quillstar to its main window shown, as a
 // ratio to the same time for the smallest Qt Widgets program
-// (minimal_qt_window), and quillstar's peak memory. Both run with
+// (minimal_qt_window, an empty window), and quillstar's peak memory. The
+// same program with one line of text is timed too, for reference: its
+// difference to the empty window is what showing any text costs. Both run with
 // --exit-when-shown semantics (they end at their window's first showing)
 // in a folder with an ordinary preferences file, under an X server of the
 // benchmark's own (Xvfb) when there is one, else on Qt's offscreen platform.
@@ -179,15 +181,17 @@ int main() {
     const std::string quillstar = QUILLSTAR_PATH;
     const std::string minimal = MINIMAL_QT_WINDOW_PATH;
     const std::vector<std::string> quillstarArgs{"--exit-when-shown"};
-    std::vector<double> quillstarMs, minimalMs, quillstarCpu, minimalCpu, peaks;
+    std::vector<double> quillstarMs, minimalMs, textMs, quillstarCpu, minimalCpu, peaks;
     bool ok = true;
     for (int i = -1; i < kRuns && ok; ++i) {
         const auto q = startOnce(quillstar, quillstarArgs, folder.string());
         const auto m = startOnce(minimal, {}, folder.string());
-        ok = q && m;
+        const auto t = startOnce(minimal, {"--with-text"}, folder.string());
+        ok = q && m && t;
         if (!ok || i < 0) continue;  // the first round warms the caches
         quillstarMs.push_back(q->ms);
         minimalMs.push_back(m->ms);
+        textMs.push_back(t->ms);
         quillstarCpu.push_back(q->cpuMs);
         minimalCpu.push_back(m->cpuMs);
         peaks.push_back(q->peakMiB);
@@ -202,6 +206,7 @@ int main() {
     const double q = median(quillstarMs), m = median(minimalMs);
     std::printf("minimal Qt Widgets window: %.1f ms, %.1f ms of processor time (medians of %d)\n", m,
                 median(minimalCpu), kRuns);
+    std::printf("minimal Qt Widgets window with one line of text: %.1f ms\n", median(textMs));
     std::printf("quillstar: %.1f ms of processor time\n", median(quillstarCpu));
     std::printf("figure: start_to_window_ms = %.1f ms\n", q);
     std::printf("figure: start_vs_minimal_qt_ratio = %.2f x\n", q / m);
