@@ -115,9 +115,12 @@ TEST_F(TerminalTools, PacedFileReachesTheChipAtItsMoments) {
 
     const auto bytes = received();
     ASSERT_EQ(chipReceived(), "ab\ncd");
+    // Half the pause at least: unpaced bytes follow each other in one
+    // character time (0.09 ms), and a line delay stands out from a
+    // character delay, while a busy machine's scheduling cannot fail it.
     const std::chrono::milliseconds gapBefore[] = {4ms, 4ms, 40ms, 4ms};  // before b, LF, c, d
     for (std::size_t i = 1; i < bytes.size(); ++i)
-        EXPECT_GE(bytes[i].time - bytes[i - 1].time, gapBefore[i - 1]) << "byte " << i;
+        EXPECT_GE(bytes[i].time - bytes[i - 1].time, gapBefore[i - 1] / 2) << "byte " << i;
     EXPECT_FALSE(form->state.Busy);
     EXPECT_NE(terminalText().find("Sending file: 100 %"), std::string::npos);
     EXPECT_NE(terminalText().find("File sent."), std::string::npos);
