@@ -38,6 +38,10 @@ bool FormFixture::openPort(const std::string& port, const std::string& baudText)
         if (rates[i] == baudText) dialog.BaudSelectionBox.setItemIndex(static_cast<int>(i));
     form->OpenPortButton.onClick();
     bool settled = pumpUntil([&] { return form->serial.portOpen() || form->OpenPortButton.enabled(); });
+    // The port counts as open before the receive thread raises DTR: on the
+    // simulated chip, wait for that too, so that a test clearing the chip's
+    // log next never finds the open's own DTR in it.
+    if (settled && port == "SIM") settled = pumpUntil([&] { return !chip().log().dtr.empty(); });
     return settled && form->serial.portOpen();
 }
 
