@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the normal build
 # and its Debian package (scripts/check-package.sh),
 # the core tests under AddressSanitizer + UBSan and under ThreadSanitizer,
-# and a short fuzzing run of the HEX checker. Tests whose name starts with
+# a short fuzzing run of the HEX checker, and the Windows build's tests
+# under Wine (scripts/windows-tests.sh). Tests whose name starts with
 # "Slow" (long real time-outs) run in the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -48,5 +49,8 @@ if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     "$f" -max_total_time=20 -print_final_stats=1 2>&1 | tail -n 3 || status=1
   done
 fi
+
+echo "== Windows build: core tests and a COM port load under Wine"
+scripts/windows-tests.sh build || status=1
 
 exit $status

@@ -1,10 +1,9 @@
 #include "app/form1.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "app/preferences.h"
+#include "platform/files.h"
 
 namespace qs {
 
@@ -70,8 +69,7 @@ void TForm1::FrameMeasured(int frameWidth, int frameHeight) {
 }
 
 void TForm1::recordStartDirectory() {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) state.StartDirectory = buf;
+    state.StartDirectory = currentFolder();
     // A longer folder than the record holds is kept whole: cutting it would
     // write the preferences somewhere else.
 }

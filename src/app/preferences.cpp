@@ -1,8 +1,5 @@
 #include "app/preferences.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,8 @@
 
 #include "app/form1.h"
 #include "app/window_placement.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace qs {
 namespace {
@@ -42,7 +41,7 @@ std::string takeText(std::string_view in, std::size_t& pos) {
 // in the root folder.
 std::string preferencesPath(const TForm1& form) {
     const std::string& folder = form.state.StartDirectory;
-    return folder.empty() ? std::string(kPreferencesFileName) : folder + "/" + kPreferencesFileName;
+    return folder.empty() ? std::string(kPreferencesFileName) : folder + kPathSeparator + kPreferencesFileName;
 }
 
 void applyDefaults(TForm1& form) {
@@ -169,29 +168,7 @@ bool writePreferences(TForm1& form) {
     r.portNames = form.PortSelectionDialog.PortSelectionBox.items();
     const std::string bytes = encodePreferences(r);
 
-    const std::string path = preferencesPath(form);
-    std::string tempPath = path + ".XXXXXX";
-    int fd = ::mkstemp(tempPath.data());
-    bool saved = fd >= 0;
-    if (saved) {
-        // mkstemp makes the file private; give it the mode a plain create would.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        saved = ::fchmod(fd, 0666 & ~mask) == 0;
-        std::size_t written = 0;
-        while (saved && written < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n <= 0)
-                saved = false;
-            else
-                written += static_cast<std::size_t>(n);
-        }
-        // The new file must be on the disk before it replaces the old one.
-        saved = saved && ::fsync(fd) == 0;
-        saved = (::close(fd) == 0) && saved;
-        saved = saved && std::rename(tempPath.c_str(), path.c_str()) == 0;
-        if (!saved) ::unlink(tempPath.c_str());
-    }
+    const bool saved = replaceFile(preferencesPath(form), bytes);
     if (!saved) form.shell.messageBox(BoxKind::Warning, kPreferencesNotSaved);
     return saved;
 }

@@ -1,8 +1,5 @@
 #include "batch/port_job.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 
@@ -10,8 +7,8 @@
 #include "batch/result_shell.h"
 #include "hexload/hex_file.h"
 #include "memory/dump_runner.h"
+#include "platform/files.h"
 #include "platform/main_thread.h"
-#include "platform/port_holder.h"
 #include "platform/serial_device.h"
 #include "platform/whole_file.h"
 
@@ -23,29 +20,6 @@ using Clock = std::chrono::steady_clock;
 // A receive thread that opened its device but could not set the line up
 // reports it only in the terminal: give up on it after this long.
 constexpr std::chrono::seconds kOpenTimeout{5};
-constexpr const char* kSimPort = "SIM";
-
-// A file of our own in the temporary folder, removed with the object.
-class TemporaryFile {
-public:
-    TemporaryFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillstar-cli-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd >= 0) {
-            ::close(fd);
-            path_ = pattern;
-        }
-    }
-    ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string joined(std::initializer_list<std::string_view> lines) {
     std::string text;
@@ -186,21 +160,18 @@ private:
         form_.serial.onOpened = nullptr;
         form_.serial.onOpenFailed = closePath;
         if (opened) return JobVerdict::Success;
-        if (failed) return failure(JobVerdict::PortUnavailable, whoHoldsThePort());
+        if (failed) return openFailed();
         if (cancelled()) return JobVerdict::Cancelled;
         return failure(JobVerdict::PortUnavailable, "The port opened but its line could not be set up.");
     }
 
-    std::string whoHoldsThePort() const {
-        if (request_.port == kSimPort) return "The simulated chip is in use by another port of this process.";
-        const std::string path = devicePathForPort(request_.port);
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return "No such device: " + path;
-        const std::vector<PortHolder> holders = portHolders(path);
-        if (holders.empty()) return "Could not open " + path + " (no process seen holding it).";
-        std::string text = path + " is in use by ";
-        for (std::size_t i = 0; i < holders.size(); ++i) text += (i ? ", " : "") + describeHolder(holders[i]);
-        return text;
+    // The window's own box, then its line for why (no such device, in use
+    // by whom, ...) where the system gave a reason.
+    JobVerdict openFailed() {
+        takeBoxes();
+        const std::string reason = form_.serial.lastOpenFailure();
+        if (!reason.empty()) result_.messages.push_back(reason);
+        return JobVerdict::PortUnavailable;
     }
 
     bool enterLoader() {
@@ -208,10 +179,11 @@ private:
         // A line without DTR (a pseudo-terminal) gains nothing from the
         // reset's pauses; the loader answers CR LF all the same.
         const bool dtr = form_.serial.dtrLineWorks();
-        if (!dtr) awaitBanner();
+        const bool greeted = !dtr && awaitBanner();
         const bool prompt = form_.loader.enterLoader(dtr);
         if (prompt) {
-            dropLatePrompts();
+            // Once the banner's prompt has been taken, no other is owed.
+            if (!greeted) dropLatePrompts();
             return true;
         }
         const auto& lines = LoaderControls::kNoResponseLines;
@@ -221,11 +193,13 @@ private:
 
     // Without a DTR line, a chip that resets as the port opens greets with
     // its banner and prompt: waited for first (ending as the prompt comes),
-    // so that the prompt of the CR LF is the only one still to come.
-    void awaitBanner() {
+    // so that the prompt of the CR LF is the only one still to come. True
+    // when the banner came.
+    bool awaitBanner() {
         constexpr std::chrono::milliseconds kBannerWait{250};
-        form_.channel.SendCommandAndWait({}, kBannerWait);
+        const bool greeted = form_.channel.SendCommandAndWait({}, kBannerWait);
         form_.channel.TakeResponse();
+        return greeted;
     }
 
     // Should the banner have come later all the same, its prompt follows the
@@ -314,7 +288,7 @@ private:
         std::optional<TemporaryFile> temporary;
         std::string path = request_.outputFile;
         if (path.empty()) {
-            temporary.emplace();
+            temporary.emplace("quillstar-cli-");
             path = temporary->path();
             if (path.empty()) return failure(JobVerdict::OutputFailed, "Failed to create file for writing.");
         }

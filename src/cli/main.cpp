@@ -2,9 +2,6 @@
 // line, on one port or on several at once. Each port runs on a thread of
 // its own (batch/port_job.h); this thread draws the progress and prints the
 // results when all have ended.
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "batch/port_job.h"
 #include "cli/arguments.h"
+#include "cli/console.h"
 #include "cli/progress_board.h"
 #include "cli/report.h"
 #include "hexload/hex_file.h"
@@ -26,17 +24,6 @@ using namespace qs::cli;
 
 // Set by Ctrl+C (and SIGTERM); the runs look at it and cancel as CANCEL does.
 std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void onStopSignal(int) { stopRequested.store(true); }
-
-void catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // The file is judged once, before any port is opened; each run checks it
 // again as the window's loader does, with the same result.
@@ -62,7 +49,7 @@ int checkFile(const Arguments& arguments) {
 
 ProgressStyle progressStyle(const Arguments& arguments) {
     if (arguments.quiet) return ProgressStyle::None;
-    return ::isatty(STDERR_FILENO) ? ProgressStyle::Bars : ProgressStyle::Lines;
+    return standardErrorIsTerminal() ? ProgressStyle::Bars : ProgressStyle::Lines;
 }
 
 std::vector<PortReport> runAll(const Arguments& arguments) {
@@ -124,7 +111,7 @@ int main(int argc, char** argv) {
     }
     if (const int code = checkFile(arguments); code != 0) return code;
 
-    catchStopSignals();
+    catchStopRequests(stopRequested);
     const std::vector<PortReport> reports = runAll(arguments);
     std::fflush(stderr);
     return printResults(arguments, reports);

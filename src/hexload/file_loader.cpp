@@ -7,6 +7,7 @@
 #include "hexload/hex_file.h"
 #include "loader/command_channel.h"
 #include "loader/register_panel.h"
+#include "platform/paths.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -65,7 +66,7 @@ void FileLoader::Cancel() {
 }
 
 std::string FileLoader::directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = lastPathSeparator(path);
     if (slash == std::string::npos || slash == 0) return {};
     return path.substr(0, slash);
 }

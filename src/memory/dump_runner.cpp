@@ -1,7 +1,5 @@
 #include "memory/dump_runner.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -97,36 +95,6 @@ std::optional<std::string_view> dumpCheckMessage(HexCheckResult result) {
     }
     return "Data is not valid INTEL HEX file format";
 }
-
-// The output file of one run: created (or emptied) on construction, closed
-// on destruction or close().
-class DumpRunner::OutputFile {
-public:
-    explicit OutputFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
-    ~OutputFile() { close(); }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    // One write call; a short write is a failure like an error.
-    bool write(std::string_view bytes) {
-        ssize_t n;
-        do {
-            n = ::write(fd_, bytes.data(), bytes.size());
-        } while (n < 0 && errno == EINTR);
-        return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
-    }
-
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 DumpRunner::DumpRunner(DumpContext context, DumpRequest request) : context_(context), request_(std::move(request)) {}
 

@@ -18,6 +18,7 @@
 #include "hexload/hex_check.h"
 #include "loader/command_channel.h"
 #include "memory/crc.h"
+#include "platform/files.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "platform/worker_thread.h"
@@ -130,7 +131,6 @@ protected:
     void Execute() override;
 
 private:
-    class OutputFile;
 
     // Steps 1 to 13 but "finish"; returns how the run ended.
     DumpOutcome run();

@@ -40,6 +40,10 @@ public:
     // the time ran out.
     virtual bool waitReadable(std::chrono::milliseconds timeout) = 0;
 
+    // Ends the waitReadable in progress, and every later one, at once: the
+    // reader is being stopped and should not sleep out its wait. Any thread.
+    virtual void interruptWaits() = 0;
+
     // Writes all bytes, returning when the driver has taken them. False on
     // failure.
     virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
@@ -73,14 +77,17 @@ enum class OpenFailure {
 // *why when given.
 std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why = nullptr);
 
-// Linux port names: "SIM" is the simulator; COM1..COM9 map to /dev/ttyS0..;
-// a name that begins with "/" is a path; anything else is looked up under
-// /dev/ (ttyUSB0, pts/3). Returns the device path; "SIM" maps to itself.
+// Port names. "SIM" is the simulator and maps to itself. On Linux COM1..COM9
+// map to /dev/ttyS0..; a name that begins with "/" is a path; anything else
+// is looked up under /dev/ (ttyUSB0, pts/3). On Windows a name that begins
+// with \\.\ is a device path as given; anything else (COM5, COM12) is
+// opened as \\.\NAME, the form that reaches every COM number.
 std::string devicePathForPort(const std::string& portName);
 
-// Backends, used by openSerialDevice. openSimSerial is defined by the
-// simulator's library (sim/sim_port.cpp).
-std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path, OpenFailure* why = nullptr);
+// Backends, used by openSerialDevice: the system's own, termios on Linux
+// (serial_posix.cpp) or Win32 on Windows (serial_win32.cpp), chosen by the
+// build; openSimSerial is defined by the simulator's library (sim/sim_port.cpp).
+std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why = nullptr);
 std::unique_ptr<SerialDevice> openSimSerial(OpenFailure* why = nullptr);
 
 }  // namespace qs

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -35,7 +36,8 @@ constexpr std::chrono::seconds kWriteStallLimit{5};
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    PosixSerialDevice(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    PosixSerialDevice(int fd, std::string path)
+        : fd_(fd), path_(std::move(path)), interrupt_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         struct stat st {};
         if (::fstat(fd_, &st) == 0) device_ = st.st_rdev;
     }
@@ -76,6 +78,7 @@ public:
         // open by an ordinary user is not refused. The flock goes with close.
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
+        if (interrupt_ >= 0) ::close(interrupt_);
     }
 
     PosixSerialDevice(const PosixSerialDevice&) = delete;
@@ -144,12 +147,20 @@ public:
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() < 0) left = std::chrono::milliseconds{0};
-            pollfd p{fd_, POLLIN, 0};
-            int r = ::poll(&p, 1, static_cast<int>(left.count()));
+            // The interrupt stays readable once written: it ends this wait
+            // and every later one.
+            pollfd p[2] = {{fd_, POLLIN, 0}, {interrupt_, POLLIN, 0}};
+            int r = ::poll(p, 2, static_cast<int>(left.count()));
+            if (r > 0 && p[1].revents != 0 && p[0].revents == 0) return false;
             if (r > 0) return true;  // POLLIN, or POLLERR/POLLHUP/POLLNVAL for the read to report
             if (r == 0) return false;
             if (errno != EINTR) return true;
         }
+    }
+
+    void interruptWaits() override {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(interrupt_, &one, sizeof one);
     }
 
     bool write(const std::uint8_t* data, std::size_t n) override {
@@ -241,6 +252,7 @@ private:
 
     int fd_;
     const std::string path_;
+    const int interrupt_;  // eventfd: written to end the reader's waits
     dev_t device_ = 0;
     std::atomic<bool> gone_{false};
     bool lowLatency_ = false;
@@ -286,7 +298,7 @@ OpenFailure openFailureOf(int error) {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> openPosixSerial(const std::string& path, OpenFailure* why) {
+std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why) {
     auto fail = [why](OpenFailure reason) -> std::unique_ptr<SerialDevice> {
         if (why) *why = reason;
         return nullptr;

@@ -1,26 +1,10 @@
 #include "serial/open_failure_line.h"
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/device_access.h"
 #include "platform/port_holder.h"
 
 namespace qs {
 namespace {
-
-std::string groupOwning(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    const group* g = ::getgrgid(st.st_gid);
-    return g ? g->gr_name : std::to_string(st.st_gid);
-}
-
-std::string userName() {
-    const passwd* p = ::getpwuid(::geteuid());
-    return p ? p->pw_name : "$USER";
-}
 
 std::string holdersText(const std::string& path, const std::string& procRoot) {
     std::string text;
@@ -38,10 +22,10 @@ std::string openFailureLine(const std::string& portName, OpenFailure failure, co
         case OpenFailure::NoSuchDevice:
             return port + ": no such device.";
         case OpenFailure::PermissionDenied: {
-            const std::string group = groupOwning(path);
+            const std::string group = deviceGroupName(path);
             if (group.empty()) return port + ": permission denied.";
             return port + ": permission denied. The device belongs to group " + group + ": join it (sudo adduser " +
-                   userName() + " " + group + ") and log in again.";
+                   currentUserName() + " " + group + ") and log in again.";
         }
         case OpenFailure::InUse: {
             if (path == "SIM") return port + " is in use: the simulated chip takes one port at a time.";

@@ -98,6 +98,16 @@ bool SerialLink::takeReconnected(const std::string& portName) {
 
 bool SerialLink::portOpen() { return port() != nullptr; }
 
+std::string SerialLink::lastOpenFailure() {
+    std::lock_guard lock(portMutex_);
+    return lastOpenFailure_;
+}
+
+void SerialLink::setOpenFailure(std::string reason) {
+    std::lock_guard lock(portMutex_);
+    lastOpenFailure_ = std::move(reason);
+}
+
 bool SerialLink::SendByte(std::uint8_t value) { return SendBlock(&value, 1); }
 
 bool SerialLink::SendBlock(const std::uint8_t* bytes, std::size_t count) {

@@ -48,6 +48,9 @@ public:
     // Called on the main thread when a receive thread could not open its
     // device, after its error box was closed (the window's close path).
     std::function<void()> onOpenFailed;
+    // Why the last open failed, as its terminal line says it; empty when the
+    // system gave no reason a user can act on.
+    std::string lastOpenFailure();
     // Called on the main thread once, after a receive thread found its
     // device gone (unplugged) and showed so; the window's close path.
     std::function<void()> onDisconnected;
@@ -96,6 +99,7 @@ private:
     std::shared_ptr<SerialDevice> port();
     void setPort(std::shared_ptr<SerialDevice> device);
     void clearPortIf(const SerialDevice* device);
+    void setOpenFailure(std::string reason);
     // The receive thread's report that its device has gone.
     void deviceGone(const std::string& portName);
     // True once for the port name given to announceReconnect.
@@ -111,6 +115,7 @@ private:
 
     std::mutex portMutex_;
     std::shared_ptr<SerialDevice> port_;  // PortHandle
+    std::string lastOpenFailure_;         // under portMutex_
     std::atomic<bool> dtrLineWorks_{false};
     std::atomic<bool> disconnected_{false};
     bool reconnectAutomatically_ = true;  // main thread only

@@ -19,8 +19,8 @@ SerialRunner::SerialRunner(SerialLink& link, std::int32_t baudRate, std::string 
     : link_(link), baudRate_(baudRate), portName_(std::move(portName)), predecessors_(std::move(predecessors)) {}
 
 void SerialRunner::Execute() {
-    // A stopped thread ends within one idle wait (or one read-failure
-    // pause); only then is its device closed and free for us.
+    // A stopped thread ends at once, its waits cut short; only then is its
+    // device closed and free for us.
     for (auto& p : predecessors_) p->waitFinished();
     predecessors_.clear();
     // Closed again while we waited: never take the device at all.
@@ -31,6 +31,7 @@ void SerialRunner::Execute() {
     if (!device) {
         // The reason stands in the terminal while the box is up.
         const std::string reason = openFailureLine(portName_, why);
+        link_.setOpenFailure(reason);
         if (!reason.empty()) link_.terminal_.AddTerminalLine(reason);
         // The box and the close path run on the main thread, in that order.
         link_.main_.runOnMain([this] {
@@ -67,14 +68,27 @@ void SerialRunner::Execute() {
     if (link_.takeReconnected(portName_)) link_.terminal_.AddTerminalLine("Serial port " + portName_ + " reconnected.");
     // The link outlives this thread's hand-overs; the runner may not.
     if (link_.onOpened) link_.main_.postToMain([&link = link_] { link.onOpened(); });
+    {
+        // A stop from now on interrupts the loop's waits; one before this
+        // is seen by the loop's first look at the flag.
+        std::lock_guard lock(stopMutex_);
+        device_ = device;
+    }
     readLoop(device);
+    {
+        std::lock_guard lock(stopMutex_);
+        device_.reset();
+    }
     link_.clearPortIf(device.get());
 }
 
 void SerialRunner::stop() {
     {
+        // Under the lock, so that the receive thread stays the device's last
+        // owner and closes it before it ends.
         std::lock_guard lock(stopMutex_);
         receiveRunning_ = false;
+        if (device_) device_->interruptWaits();
     }
     stopped_.notify_all();
 }

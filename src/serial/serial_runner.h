@@ -32,7 +32,8 @@ public:
     SerialRunner(SerialLink& link, std::int32_t baudRate, std::string portName,
                  std::vector<std::shared_ptr<SerialRunner>> predecessors);
 
-    // Clears ReceiveRunning; the loop sees it after its current wait.
+    // Clears ReceiveRunning and ends the current wait for bytes, so that the
+    // device is closed and free at once.
     void stop();
     bool receiveRunning() const { return receiveRunning_.load(); }
 
@@ -51,6 +52,7 @@ private:
     std::atomic<bool> receiveRunning_{true};
     std::mutex stopMutex_;
     std::condition_variable stopped_;
+    std::shared_ptr<class SerialDevice> device_;  // while the loop reads it; under stopMutex_
 };
 
 }  // namespace qs

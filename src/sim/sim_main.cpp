@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ constexpr auto kAttachPoll = 10ms;
 constexpr std::size_t kIoChunk = 4096;
 constexpr int kBitsPerCharacter = 10;  // start, 8 data, stop
 constexpr long kDefaultBaud = 115200;
+// How far ahead of the modelled wire the client's bytes are read.
+constexpr auto kReadAhead = 1ms;
 
 constexpr const char* kUsage =
     "usage: tx9q52-sim [--log] [--silent] [--trickle-ms N] [--baud N]\n"
@@ -176,15 +179,20 @@ public:
             }
             if (!moveOutput()) return 1;
 
-            pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (pending_.empty() ? 0 : POLLOUT)), 0},
-                             {signals_, POLLIN, 0}};
-            timespec wait{};
-            timespec* timeout = nullptr;  // no output due: wait for bytes or a signal
-            if (auto next = chip_.nextOutputTime(); next && pending_.empty()) {
-                wait = toTimespec(*next - Clock::now());
-                timeout = &wait;
-            }
-            int r = ::ppoll(fds, 2, timeout, nullptr);
+            // While the modelled wire still carries more than the read-ahead,
+            // bytes the client writes would only queue behind it: they are
+            // read when the wire is nearly free, in one go rather than one
+            // wake-up each, and still arrive exactly one character apart.
+            const auto now = Clock::now();
+            const auto wireBusyUntil = inputArrives_ - kReadAhead;
+            const bool takeInput = wireBusyUntil <= now;
+            short events = static_cast<short>((takeInput ? POLLIN : 0) | (pending_.empty() ? 0 : POLLOUT));
+            pollfd fds[2] = {{master_, events, 0}, {signals_, POLLIN, 0}};
+            std::optional<Clock::time_point> wake;  // none: wait for bytes or a signal
+            if (auto next = chip_.nextOutputTime(); next && pending_.empty()) wake = *next;
+            if (!takeInput) wake = wake ? std::min(*wake, wireBusyUntil) : wireBusyUntil;
+            timespec wait = wake ? toTimespec(*wake - now) : timespec{};
+            int r = ::ppoll(fds, 2, wake ? &wait : nullptr, nullptr);
             if (r < 0 && errno != EINTR) return 1;
             if (r <= 0) continue;
             if (fds[1].revents != 0) {
@@ -192,9 +200,13 @@ public:
                 reset("chip reset by SIGUSR1");
                 continue;
             }
-            if ((fds[0].revents & POLLIN) != 0) readHost();
-            // Bytes a closing client wrote last are read before the hang-up counts.
-            if ((fds[0].revents & (POLLHUP | POLLERR)) != 0 && (fds[0].revents & POLLIN) == 0) detach();
+            // Bytes a closing client wrote last are read before the hang-up
+            // counts; the hang-up is reported even when input was not asked.
+            const bool hungUp = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
+            if ((fds[0].revents & POLLIN) != 0)
+                readHost();
+            else if (hungUp && (takeInput || !readHost()))
+                detach();
         }
     }
 
@@ -237,10 +249,11 @@ private:
         if (options_.log) std::fprintf(stderr, "tx9q52-sim: port closed\n");
     }
 
-    void readHost() {
+    // True when bytes were read.
+    bool readHost() {
         std::uint8_t buf[kIoChunk];
         ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n <= 0) return;  // EIO comes with the hang-up, handled by the caller
+        if (n <= 0) return false;  // EIO comes with the hang-up, handled by the caller
         const auto now = Clock::now();
         if (charTime_.count() == 0) {
             chip_.hostBytes(buf, static_cast<std::size_t>(n), now);
@@ -254,6 +267,7 @@ private:
         }
         if (options_.log)
             std::fprintf(stderr, "tx9q52-sim: received %s\n", escaped(buf, static_cast<std::size_t>(n)).c_str());
+        return true;
     }
 
     // Takes what the chip has sent by now and writes it to the master, keeping
@@ -310,6 +324,7 @@ int main(int argc, char** argv) {
     sigaddset(&mask, SIGTERM);
     sigaddset(&mask, SIGUSR1);
     if (sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) return 1;
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     int signals = ::signalfd(-1, &mask, SFD_CLOEXEC);
     if (signals < 0) {
         std::perror("tx9q52-sim: signalfd");

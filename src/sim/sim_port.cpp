@@ -99,13 +99,21 @@ public:
 
     bool waitReadable(std::chrono::milliseconds timeout) override {
         const Clock::time_point deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
-        if (!chip_.waitOutput(deadline)) return false;
+        if (!chip_.waitOutput(deadline, &interrupted_)) return false;
         if (!hold_ || chip_.vanished()) return true;
         const std::optional<Clock::time_point> release = hold_->releaseTime(chip_);
         if (!release) return true;  // taken by another reader meanwhile: let the read say
         // The adapter's timer: nothing but its running out passes the bytes on.
-        std::this_thread::sleep_until(std::min(*release, deadline));
+        // Slept until the time has truly come: a sleep may end up to a tick
+        // early (Windows counts whole milliseconds).
+        const Clock::time_point until = std::min(*release, deadline);
+        while (Clock::now() < until) std::this_thread::sleep_until(until);
         return Clock::now() >= *release;
+    }
+
+    void interruptWaits() override {
+        interrupted_.store(true);
+        chip_.wakeWaiters();
     }
 
     // The chip vanishing is the SIM port's pulled adapter.
@@ -176,6 +184,7 @@ private:
     sim::Tx9q52& chip_;
     std::optional<ReceiveHold> hold_;  // the adapter's timer, when there is an adapter
     bool lowLatency_ = false;
+    std::atomic<bool> interrupted_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
     LineSettings settings_;

@@ -443,14 +443,14 @@ std::optional<Clock::time_point> Tx9q52::nextOutputTime() const {
     return output_.front().ready;
 }
 
-bool Tx9q52::waitOutput(Clock::time_point deadline) {
+bool Tx9q52::waitOutput(Clock::time_point deadline, const std::atomic<bool>* stop) {
     std::unique_lock lock(mutex_);
     const std::uint64_t generation = wakeGeneration_;
     for (;;) {
         if (vanished_) return true;
         const Clock::time_point now = Clock::now();
         if (!output_.empty() && output_.front().ready <= now) return true;
-        if (now >= deadline || wakeGeneration_ != generation) return false;
+        if (now >= deadline || wakeGeneration_ != generation || (stop && stop->load())) return false;
         Clock::time_point until = deadline;
         if (!output_.empty()) until = std::min(until, output_.front().ready);
         outputChanged_.wait_until(lock, until);

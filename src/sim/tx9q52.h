@@ -76,6 +76,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -146,9 +147,10 @@ public:
     // When the oldest queued byte reaches the host; nothing when none is queued.
     std::optional<Clock::time_point> nextOutputTime() const;
     // Waits until a byte can be taken, the chip has vanished (both: true), or
-    // the deadline passes or wakeWaiters is called (false unless a byte can
-    // be taken by then). Wakes as soon as the byte is due, not by polling.
-    bool waitOutput(Clock::time_point deadline);
+    // the deadline passes, wakeWaiters is called or `stop` is set (false
+    // unless a byte can be taken by then). Wakes as soon as the byte is due,
+    // not by polling. A `stop` set before a wakeWaiters call is never missed.
+    bool waitOutput(Clock::time_point deadline, const std::atomic<bool>* stop = nullptr);
     // Ends every waitOutput in progress (for a reader that shuts down).
     void wakeWaiters();
     // Drops queued bytes that reached the host by `now` (nobody was reading:

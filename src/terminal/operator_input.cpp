@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 #include "terminal/paced_sending.h"
 
@@ -18,7 +19,7 @@ OperatorInput::OperatorInput(MainControls& ui, AppState& state, Shell& shell, Te
     : ui_(ui), state_(state), shell_(shell), terminal_(terminal), link_(link) {}
 
 std::string OperatorInput::folderPart(const std::string& path) {
-    const auto slash = path.rfind('/');
+    const auto slash = lastPathSeparator(path);
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 

@@ -119,25 +119,27 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
 
     bool showHere = false;
     {
-        std::lock_guard lock(routerLock_);
+        std::unique_lock lock(routerLock_);
         if (discardReceived_) return;
-        if (awaitingPrompt_) {
-            if (responseLength_ + n > response_.size()) {
-                std::vector<std::uint8_t> grown(response_.size() + n);
-                std::memcpy(grown.data(), response_.data(), responseLength_);
-                response_.swap(grown);
+        if (awaitingPrompt_ || captureArmed_) {
+            if (awaitingPrompt_) {
+                if (responseLength_ + n > response_.size()) {
+                    std::vector<std::uint8_t> grown(response_.size() + n);
+                    std::memcpy(grown.data(), response_.data(), responseLength_);
+                    response_.swap(grown);
+                }
+                std::memcpy(response_.data() + responseLength_, bytes, n);
+                responseLength_ += n;
+                if (std::memchr(bytes, '>', n)) awaitingPrompt_ = false;
+            } else {
+                captureArmed_ = false;
+                // What does not fit is dropped; the loader reads only the
+                // first byte of an answer.
+                captureQueue_.append(bytes, n);
             }
-            std::memcpy(response_.data() + responseLength_, bytes, n);
-            responseLength_ += n;
-            if (std::memchr(bytes, '>', n)) awaitingPrompt_ = false;
-            routerChanged_.notify_all();
-            return;
-        }
-        if (captureArmed_) {
-            captureArmed_ = false;
-            // What does not fit is dropped; the loader reads only the first
-            // byte of an answer.
-            captureQueue_.append(bytes, n);
+            // Woken once the lock is let go, so that the waiter (a record's
+            // answer is on a load's critical path) does not block on it first.
+            lock.unlock();
             routerChanged_.notify_all();
             return;
         }

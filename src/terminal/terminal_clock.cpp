@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace qs {
 
 void StopSignal::raise() {
@@ -23,8 +25,7 @@ Moment SystemTerminalClock::now() {
     m.steady = steady_clock::now();
     const auto wall = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(wall);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = localCalendarTime(seconds);
     const auto millis = duration_cast<milliseconds>(wall.time_since_epoch()).count() % 1000;
     m.timeOfDay = hours(local.tm_hour) + minutes(local.tm_min) + std::chrono::seconds(local.tm_sec) +
                   milliseconds(millis < 0 ? millis + 1000 : millis);

@@ -172,7 +172,7 @@ TEST_F(CliProcessTest, ExitCodes) {
         {{"--port", chip.port(), "load", folder.file("missing.hex")}, 2, "Could not open the hex file for reading!"},
         {{"--port", chip.port(), "--baud", "230400", "reset"}, 2, "No such baud rate in the list: 230400"},
         {{"--port", silent.port(), "crc", "0", "FF"}, 3, "No response on reset from the Q52"},
-        {{"--port", "/dev/quillstar-no-such-port", "reset"}, 3, "No such device: /dev/quillstar-no-such-port"},
+        {{"--port", "/dev/quillstar-no-such-port", "reset"}, 3, "Serial port /dev/quillstar-no-such-port: no such device."},
         {{"--port", chip.port(), "load", notHex}, 4, "Record does not begin with ':'"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -95,7 +96,7 @@ protected:
 
 TEST_F(PosixSerialTest, OpensByPathAndByPortName) {
     {
-        auto dev = openPosixSerial(path_);
+        auto dev = openSystemSerial(path_);
         ASSERT_NE(dev, nullptr);
     }
     auto dev = openSerialDevice(portName());  // "pts/N"
@@ -103,6 +104,24 @@ TEST_F(PosixSerialTest, OpensByPathAndByPortName) {
     const Bytes hello{'h', 'i'};
     ASSERT_TRUE(dev->write(hello.data(), hello.size()));
     EXPECT_EQ(readMaster(hello.size()), hello);
+}
+
+// Closing a port stops its reader: its wait for bytes must end then, not
+// when its time is up; what arrives later is still read.
+TEST_F(PosixSerialTest, AStopEndsTheWaitForBytesAtOnceAndLeavesTheBytesReadable) {
+    auto dev = openSystemSerial(path_);
+    ASSERT_NE(dev, nullptr);
+    std::promise<bool> waited;
+    std::future<bool> result = waited.get_future();
+    std::thread reader([&] { waited.set_value(dev->waitReadable(60s)); });
+    dev->interruptWaits();
+    EXPECT_EQ(result.wait_for(10s), std::future_status::ready);
+    reader.join();
+    EXPECT_FALSE(result.get());
+    EXPECT_FALSE(dev->waitReadable(60s));  // ends at once again
+    const Bytes hello{'h', 'i'};
+    ASSERT_EQ(::write(master_, hello.data(), hello.size()), 2);
+    EXPECT_EQ(readDevice(*dev, hello.size()), hello);
 }
 
 TEST(PosixSerialOpen, RefusesWhatIsNoTerminal) {
@@ -117,21 +136,21 @@ TEST(PosixSerialOpen, RefusesWhatIsNoTerminal) {
     };
     for (const auto& [path, reason] : cases) {
         OpenFailure why = OpenFailure::None;
-        EXPECT_EQ(openPosixSerial(path, &why), nullptr) << path;
+        EXPECT_EQ(openSystemSerial(path, &why), nullptr) << path;
         EXPECT_EQ(why, reason) << path;
     }
     ::unlink(file);
 }
 
 TEST_F(PosixSerialTest, SecondOpenIsRefusedUntilTheFirstCloses) {
-    auto first = openPosixSerial(path_);
+    auto first = openSystemSerial(path_);
     ASSERT_NE(first, nullptr);
     OpenFailure why = OpenFailure::None;
-    EXPECT_EQ(openPosixSerial(path_, &why), nullptr);
+    EXPECT_EQ(openSystemSerial(path_, &why), nullptr);
     EXPECT_EQ(why, OpenFailure::InUse);
     EXPECT_EQ(openSerialDevice(portName()), nullptr);
     first.reset();
-    EXPECT_NE(openPosixSerial(path_, &why), nullptr);
+    EXPECT_NE(openSystemSerial(path_, &why), nullptr);
     EXPECT_EQ(why, OpenFailure::None);
 }
 
@@ -140,7 +159,7 @@ TEST_F(PosixSerialTest, SettingsAreAppliedAndReadBack) {
         {5236, 8, Parity::None, 1},   {4431, 8, Parity::None, 1}, {300, 8, Parity::None, 1},
         {115200, 8, Parity::None, 1}, {1200, 8, Parity::None, 2}, {9600, 8, Parity::None, 1},
     };
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     for (const LineSettings& want : cases) {
         SCOPED_TRACE(want.baudRate);
@@ -157,7 +176,7 @@ TEST_F(PosixSerialTest, SettingsAreAppliedAndReadBack) {
 TEST_F(PosixSerialTest, FramingTheDriverIgnoresIsReportedAsFailure) {
     // The pty driver forces 8 data bits and no parity whatever it is given;
     // only the read-back after applying can tell.
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     for (const LineSettings& s : {LineSettings{9600, 7, Parity::Even, 1}, LineSettings{9600, 8, Parity::Odd, 1}}) {
         EXPECT_FALSE(dev->applySettings(s)) << s.dataBits;
@@ -169,7 +188,7 @@ TEST_F(PosixSerialTest, FramingTheDriverIgnoresIsReportedAsFailure) {
 }
 
 TEST_F(PosixSerialTest, RefusesSettingsWithoutMeaning) {
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     LineSettings good;
     ASSERT_TRUE(dev->getSettings(good));
@@ -200,7 +219,7 @@ TEST_F(PosixSerialTest, BytesPassUnchangedBothWays) {
         {"Ctrl-C Ctrl-D DEL", {0x03, 0x04, 0x7F}},
         {"all 256 values", all},
     };
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +240,7 @@ TEST_F(PosixSerialTest, LargeWriteFromSeveralThreadsArrivesWhole) {
     constexpr std::size_t kBlock = 3000;
     constexpr int kThreads = 3;
     constexpr int kBlocksEach = 4;
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t) {
@@ -240,7 +259,7 @@ TEST_F(PosixSerialTest, LargeWriteFromSeveralThreadsArrivesWhole) {
 }
 
 TEST_F(PosixSerialTest, WaitReadableEndsWhenAByteArrivesAndTimesOutOtherwise) {
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
 
     auto start = Clock::now();
@@ -264,7 +283,7 @@ TEST_F(PosixSerialTest, WaitReadableEndsWhenAByteArrivesAndTimesOutOtherwise) {
 }
 
 TEST_F(PosixSerialTest, ReadAndWriteFailAfterTheFarEndCloses) {
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     closeMaster();
     EXPECT_TRUE(dev->waitReadable(5s));
@@ -277,7 +296,7 @@ TEST_F(PosixSerialTest, ReadAndWriteFailAfterTheFarEndCloses) {
 }
 
 TEST_F(PosixSerialTest, PseudoTerminalHasNoLowLatencyModeAndStillWorks) {
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     EXPECT_FALSE(dev->lowLatency());
     const std::uint8_t b = 'k';
@@ -286,7 +305,7 @@ TEST_F(PosixSerialTest, PseudoTerminalHasNoLowLatencyModeAndStillWorks) {
 }
 
 TEST_F(PosixSerialTest, PseudoTerminalHasNoDtr) {
-    auto dev = openPosixSerial(path_);
+    auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);
     EXPECT_FALSE(dev->setDtr(true));
     EXPECT_FALSE(dev->setDtr(false));

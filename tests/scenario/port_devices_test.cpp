@@ -9,6 +9,7 @@
 
 #include "support/fake_device_tree.h"
 #include "support/form_fixture.h"
+#include "support/linux_only.h"
 
 namespace qs::test {
 namespace {
@@ -29,6 +30,7 @@ const std::string kFtdiRow =
     std::string("ttyUSB0  ") + FakeDeviceTree::kFtdiById + "  FTDI FT232R USB UART  serial A50285BI";
 
 TEST_F(PortDevicesScenario, ListsAdaptersBoardsAndRealUartsOnly) {
+    SKIP_UNLESS_LINUX("devices are found in sysfs and /dev");
     struct Case {
         const char* what;
         std::function<void(FakeDeviceTree&)> make;
@@ -55,6 +57,7 @@ TEST_F(PortDevicesScenario, ListsAdaptersBoardsAndRealUartsOnly) {
 }
 
 TEST_F(PortDevicesScenario, AddDeviceAddsItsStableNameOnceAndSelectsIt) {
+    SKIP_UNLESS_LINUX("devices are found in sysfs and /dev");
     struct Case {
         const char* what;
         std::vector<std::string> namesBefore;
@@ -90,6 +93,7 @@ TEST_F(PortDevicesScenario, AddDeviceAddsItsStableNameOnceAndSelectsIt) {
 }
 
 TEST_F(PortDevicesScenario, AddDeviceWaitsWhileThePortIsOpen) {
+    SKIP_UNLESS_LINUX("devices are found in sysfs and /dev");
     tree.acmBoard();
     showDialog();
     form->PortSelectionDialog.DeviceList.setItemIndex(0);
@@ -105,6 +109,7 @@ TEST_F(PortDevicesScenario, AddDeviceWaitsWhileThePortIsOpen) {
 }
 
 TEST_F(PortDevicesScenario, FollowsPlugAndUnplugWhileShownKeepingTheChosenRow) {
+    SKIP_UNLESS_LINUX("devices are found in sysfs and /dev");
     tree.acmBoard();
     showDialog();
     auto& list = form->PortSelectionDialog.DeviceList;

@@ -58,7 +58,9 @@ TEST_F(PortNamesScenario, DevicePathsMayBeLongUpTo255) {
         form->NewPortNameDialog.OKBtn.onClick();
         EXPECT_EQ(names(*form).size(), before + (c.added ? 1 : 0)) << c.name;
         EXPECT_EQ(shell.boxes().size(), c.added ? 0u : 1u) << c.name;
-        if (c.added) EXPECT_EQ(names(*form).back(), c.name);
+        if (c.added) {
+            EXPECT_EQ(names(*form).back(), c.name);
+        }
     }
 }
 

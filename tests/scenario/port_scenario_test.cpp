@@ -2,6 +2,7 @@
 // simulated chip.
 #include <gtest/gtest.h>
 
+#include "platform/serial_device.h"
 #include "support/form_fixture.h"
 
 namespace qs::test {
@@ -73,7 +74,7 @@ TEST_F(PortScenario, MissingPortShowsTheBoxAndEndsClosed) {
     ASSERT_EQ(shell.boxes().size(), 1u);
     EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(shell.boxes()[0].text, kOpenFailed);
-    EXPECT_NE(terminalText().find("Serial port ttyNOSUCH9 (/dev/ttyNOSUCH9): no such device."),
+    EXPECT_NE(terminalText().find("Serial port ttyNOSUCH9 (" + devicePathForPort("ttyNOSUCH9") + "): no such device."),
               std::string::npos)
         << terminalText();
     EXPECT_EQ(form->Label_PortSetting.font().colour, colours::red);

@@ -2,10 +2,12 @@
 #include "app/preferences.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "app/window_placement.h"
 #include "support/form_fixture.h"
+#include "support/linux_only.h"
 
 namespace qs::test {
 namespace {
@@ -262,6 +265,8 @@ TEST_F(PreferencesScenario, ChangingTheWorkingDirectoryDoesNotMoveTheFile) {
 }
 
 TEST_F(PreferencesScenario, AFailedWriteKeepsTheOldFile) {
+    SKIP_UNLESS_LINUX("a file size limit (RLIMIT_FSIZE) fails the write");
+#ifndef _WIN32
     const std::string old = "old preferences, byte for byte: \x01\x02\x03";
     writeConfig(old);
     // Let no file grow past 8 bytes (this holds for root as well).
@@ -285,9 +290,12 @@ TEST_F(PreferencesScenario, AFailedWriteKeepsTheOldFile) {
     int files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(startFolder)) ++files;
     EXPECT_EQ(files, 1);
+#endif
 }
 
 TEST_F(PreferencesScenario, AStartFolderTooLongToNameStillGetsTheFile) {
+    SKIP_UNLESS_LINUX("folders deeper than PATH_MAX");
+#ifndef _WIN32
     form.reset();
     // Deeper than PATH_MAX, so reached and left one level at a time.
     const std::string level(200, 'd');
@@ -313,6 +321,7 @@ TEST_F(PreferencesScenario, AStartFolderTooLongToNameStillGetsTheFile) {
     EXPECT_EQ(::access(kPreferencesFileName, R_OK), 0);
     form = restart();
     EXPECT_TRUE(shell.boxes().empty());
+#endif
 }
 
 TEST_F(PreferencesScenario, FolderThatCannotBeWrittenShowsTheWarning) {

@@ -3,7 +3,7 @@
 // boards, on-board UARTs real or ghost, and pseudo-terminals.
 #pragma once
 
-#include <stdlib.h>
+#include "support/temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +16,7 @@ public:
     static constexpr const char* kFtdiById = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
 
     FakeDeviceTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillstar-devices-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root = pattern;
+        root = makeTemporaryFolder("quillstar-devices-");
         std::filesystem::create_directories(root / "dev");
         std::filesystem::create_directories(root / "sys/class/tty");
     }

@@ -1,6 +1,6 @@
 #include "support/form_fixture.h"
 
-#include <stdlib.h>
+#include "support/temp_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,9 +10,8 @@ namespace qs::test {
 void FormFixture::SetUp() {
     sim::simChip().resetForTest();
     previousFolder_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillstar-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    startFolder = pattern;
+    startFolder = makeTemporaryFolder("quillstar-test-").string();
+    ASSERT_FALSE(startFolder.empty());
     std::filesystem::current_path(startFolder);
     form = std::make_unique<TForm1>(main, shell);
     form->endProcess = [this](int code) { exitCode = code; };

@@ -3,18 +3,23 @@
 #include "serial/open_failure_line.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
+
+#include "support/linux_only.h"
 
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 struct Folder {
     Folder() {
         std::string pattern = (fs::temp_directory_path() / "quillstar-reason-XXXXXX").string();
@@ -27,7 +32,11 @@ struct Folder {
     fs::path path;
 };
 
+#endif
+
 TEST(OpenFailureLine, NamesWhatTheUserCanActOn) {
+    SKIP_UNLESS_LINUX("device nodes with groups, and /proc");
+#ifndef _WIN32
     Folder tree;
     ASSERT_FALSE(tree.path.empty());
     const std::string device = (tree.path / "ttyUSB0").string();
@@ -64,6 +73,7 @@ TEST(OpenFailureLine, NamesWhatTheUserCanActOn) {
     for (const Case& c : cases)
         EXPECT_EQ(openFailureLine(c.port, c.failure, c.procRoot.string()), c.line)
             << c.port << " " << static_cast<int>(c.failure);
+#endif
 }
 
 }  // namespace

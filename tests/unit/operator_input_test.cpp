@@ -1,18 +1,22 @@
 #include "terminal/operator_input.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "serial/serial_link.h"
+#include "support/linux_only.h"
 #include "terminal_fixture.h"
 
 namespace qs::test {
@@ -32,13 +36,15 @@ struct OperatorInputTest : TerminalFixture {
     int master = -1;
 
     OperatorInputTest() {
-        dir = fs::temp_directory_path() / ("quillstar-input-" + std::to_string(::getpid()) + "-" +
+        dir = fs::temp_directory_path() / ("quillstar-input-" + std::to_string(std::random_device()()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     ~OperatorInputTest() override {
         link.StopReceiving();
+#ifndef _WIN32
         if (master >= 0) ::close(master);
+#endif
         fs::remove_all(dir);
     }
 
@@ -48,6 +54,7 @@ struct OperatorInputTest : TerminalFixture {
         return path;
     }
 
+#ifndef _WIN32
     // Opens the far end of a pseudo-terminal as the port. The line starts
     // raw so that no byte is translated before the receive thread sets it.
     void openPort() {
@@ -85,6 +92,7 @@ struct OperatorInputTest : TerminalFixture {
         }
         return got;
     }
+#endif
 };
 
 TEST(FolderPartTest, EverythingBeforeTheLastSlash) {
@@ -96,6 +104,8 @@ TEST(FolderPartTest, EverythingBeforeTheLastSlash) {
 }
 
 TEST_F(OperatorInputTest, EveryTypedCharacterGoesOutAloneAndIsSwallowed) {
+    SKIP_UNLESS_LINUX("the port is a pseudo-terminal");
+#ifndef _WIN32
     openPort();
     ui.Memo1.setEnabled(true);
     for (char typed : {'a', '\r', '\b', '\t', '\x1b', '\x03', '\xe9'}) {
@@ -107,9 +117,12 @@ TEST_F(OperatorInputTest, EveryTypedCharacterGoesOutAloneAndIsSwallowed) {
     }
     EXPECT_EQ(lineBytes(0), "");  // Enter went as 0x0D alone, no LF after it
     EXPECT_EQ(shown(), "");       // nothing shown until the chip echoes
+#endif
 }
 
 TEST_F(OperatorInputTest, AnEchoedBackspaceRemovesTheLastCharacterShown) {
+    SKIP_UNLESS_LINUX("the port is a pseudo-terminal");
+#ifndef _WIN32
     openPort();
     for (char typed : {'a', 'b', 'c', '\b'}) {
         char key = typed;
@@ -120,6 +133,7 @@ TEST_F(OperatorInputTest, AnEchoedBackspaceRemovesTheLastCharacterShown) {
     const auto deadline = std::chrono::steady_clock::now() + kLineTimeout;
     while (shown() != "ab" && std::chrono::steady_clock::now() < deadline) main.waitForWork(5ms);
     EXPECT_EQ(shown(), "ab");
+#endif
 }
 
 TEST_F(OperatorInputTest, AKeyWithoutAPortIsStillSwallowed) {
@@ -130,6 +144,8 @@ TEST_F(OperatorInputTest, AKeyWithoutAPortIsStillSwallowed) {
 }
 
 TEST_F(OperatorInputTest, AFileIsSentByteForByte) {
+    SKIP_UNLESS_LINUX("the port is a pseudo-terminal");
+#ifndef _WIN32
     openPort();
     std::string content = "line one\r\nline two\n\r";
     for (int b = 0; b < 256; ++b) content.push_back(static_cast<char>(b));
@@ -145,17 +161,23 @@ TEST_F(OperatorInputTest, AFileIsSentByteForByte) {
     EXPECT_TRUE(lineBytes(content.size()) == content);
     EXPECT_EQ(lineBytes(0), "");
     EXPECT_TRUE(shell.boxes().empty());
+#endif
 }
 
 TEST_F(OperatorInputTest, AnEmptyFileSendsNothingAndSaysNothing) {
+    SKIP_UNLESS_LINUX("the port is a pseudo-terminal");
+#ifndef _WIN32
     openPort();
     shell.answerFile(file("empty", ""));
     input.SendFiletoSerialPort1Click();
     EXPECT_EQ(lineBytes(0), "");
     EXPECT_TRUE(shell.boxes().empty());
+#endif
 }
 
 TEST_F(OperatorInputTest, AFileTooLargeToHoldIsReportedAndNothingIsSent) {
+    SKIP_UNLESS_LINUX("the port is a pseudo-terminal, the file a sparse one");
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators end the process on a refused allocation";
 #endif
@@ -176,6 +198,7 @@ TEST_F(OperatorInputTest, AFileTooLargeToHoldIsReportedAndNothingIsSent) {
     EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(shell.boxes()[0].text, "COULD NOT READ THE ENTIRE FILE!!!");
     EXPECT_EQ(lineBytes(0), "");
+#endif
 }
 
 TEST_F(OperatorInputTest, AFileThatCannotBeOpenedIsReportedAfterTheFolderIsKept) {

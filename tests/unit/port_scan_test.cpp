@@ -4,7 +4,8 @@
 #include "platform/port_scan.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include "support/temp_folder.h"
+#include "support/linux_only.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 class FakeTree {
 public:
     FakeTree() {
-        std::string pattern = (fs::temp_directory_path() / "quillstar-scan-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root = pattern;
+        root = makeTemporaryFolder("quillstar-scan-");
     }
     ~FakeTree() {
         std::error_code ignored;
@@ -52,6 +52,7 @@ public:
 };
 
 TEST(PortScan, ListsAdaptersAndRealUartsWithTheirNames) {
+    SKIP_UNLESS_LINUX("devices are found in sysfs and /dev");
     FakeTree t;
     ASSERT_FALSE(t.root.empty());
     // FTDI adapter: usb-serial port device below the interface.
@@ -106,6 +107,7 @@ TEST(PortScan, ListsAdaptersAndRealUartsWithTheirNames) {
 }
 
 TEST(PortScan, RealTreeListsNoPseudoTerminalsAndOnlyNodesThatExist) {
+    SKIP_UNLESS_LINUX("devices are found in sysfs and /dev");
     for (const SerialPortInfo& port : scanSerialPorts()) {
         EXPECT_EQ(port.device.find("/dev/pts"), std::string::npos) << port.device;
         EXPECT_TRUE(fs::exists(port.device)) << port.device;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -107,6 +108,22 @@ TEST_F(SimPort, WaitReadableEndsWhenTheAnswerArrivesOrAtItsTimeOut) {
     std::uint8_t b = 0;
     EXPECT_EQ(dev->readAvailable(&b, 1), 1);
     EXPECT_EQ(b, '\r');
+}
+
+// Closing a port stops its reader: its wait for bytes must end then, not
+// when its time is up; what arrives later is still read.
+TEST_F(SimPort, AStopEndsTheWaitForBytesAtOnceAndLeavesTheBytesReadable) {
+    auto dev = openSimSerial();
+    std::promise<bool> waited;
+    std::future<bool> result = waited.get_future();
+    std::thread reader([&] { waited.set_value(dev->waitReadable(milliseconds(60000))); });
+    dev->interruptWaits();
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    reader.join();
+    EXPECT_FALSE(result.get());
+    EXPECT_FALSE(dev->waitReadable(milliseconds(60000)));  // ends at once again
+    send(*dev, "\r");
+    EXPECT_EQ(readUntil(*dev, '\r'), "\r");
 }
 
 TEST_F(SimPort, FlashSurvivesReopeningAndClosingDeliversWhatWasWritten) {

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Windows build, tried under Wine: cross-builds the core, the simulated
+# chip's library, quillstar-cli and the core's unit and scenario tests with
+# mingw-w64 into build-windows/, then runs them under wine64 in a prefix of
+# their own (build-windows/wine-prefix, made on first use), and loads and
+# verifies a file through \\.\COM5, a Wine COM port linked to tx9q52-sim of
+# the Linux build on a pseudo-terminal.
+# Usage: scripts/windows-tests.sh [LINUX_BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+started=$(date +%s)
+
+linux_build=${1:-build}
+cmake -S . -B "$linux_build" -Wno-dev >/dev/null
+cmake --build "$linux_build" -j"$(nproc)" --target tx9q52-sim
+sim=$(realpath "$linux_build/tx9q52-sim")
+
+dir=build-windows
+cmake -S . -B "$dir" -Wno-dev -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLSTAR_GUI=OFF -DQUILLSTAR_BENCH=OFF -DQUILLSTAR_LINUX_SIM="$sim" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+
+wine_dir=/usr/lib/wine
+export WINEPREFIX=$PWD/$dir/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# One Wine server for every program of the run, with its services started
+# here: started by the first test instead, they would keep ctest's output
+# pipe open and ctest waiting for it.
+"$wine_dir/wineserver" -k 2>/dev/null || true
+"$wine_dir/wineserver" -p >/dev/null 2>&1
+trap '"$wine_dir/wineserver" -k 2>/dev/null || true' EXIT
+"$wine_dir/wine64" wineboot --init >/dev/null 2>&1
+
+status=0
+(cd "$dir" && ctest --output-on-failure --output-log ctest.log) || status=1
+# What Windows cannot run, and why.
+grep -h -A1 "Skipped$" "$dir/ctest.log" | grep -h "Linux only" | sort | uniq -c || true
+echo "Windows build and tests under Wine: $(( $(date +%s) - started )) s"
+exit $status

@@ -1,0 +1,28 @@
+// A new empty folder of the test's own under the temporary folder, on
+// Linux and Windows alike.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace qs {
+
+// prefix + a random part; an empty path when none could be made.
+inline std::filesystem::path makeTemporaryFolder(const std::string& prefix) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return {};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char part[16];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+        const std::filesystem::path folder = base / (prefix + part);
+        // Made here or taken by someone else: creation is the test.
+        if (std::filesystem::create_directory(folder, ec)) return folder;
+    }
+    return {};
+}
+
+}  // namespace qs
