@@ -27,13 +27,14 @@ export WINEPREFIX=$PWD/$dir/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVE
 # here: started by the first test instead, they would keep ctest's output
 # pipe open and ctest waiting for it.
 "$wine_dir/wineserver" -k 2>/dev/null || true
+mkdir -p "$WINEPREFIX"
 "$wine_dir/wineserver" -p >/dev/null 2>&1
 trap '"$wine_dir/wineserver" -k 2>/dev/null || true' EXIT
 "$wine_dir/wine64" wineboot --init >/dev/null 2>&1
 
 status=0
-(cd "$dir" && ctest --output-on-failure --output-log ctest.log) || status=1
-# What Windows cannot run, and why.
-grep -h -A1 "Skipped$" "$dir/ctest.log" | grep -h "Linux only" | sort | uniq -c || true
+(cd "$dir" && ctest --output-on-failure) || status=1
+# What Windows cannot run, and why (ctest keeps every test's output here).
+grep -h -A1 "Skipped$" "$dir/Testing/Temporary/LastTest.log" | grep -h "Linux only" | sort | uniq -c || true
 echo "Windows build and tests under Wine: $(( $(date +%s) - started )) s"
 exit $status
