@@ -34,39 +34,19 @@
 #include <thread>
 #include <vector>
 
+#include "load_image.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kImageBytes = 16 * 1024;
-constexpr std::size_t kRecordBytes = 32;
 constexpr int kBaud = 115200;
 constexpr int kBitsPerCharacter = 10;
 constexpr int kSingleRuns = 3;               // the median is reported
 constexpr std::size_t kLoadCommandSent = 3;  // "L" CR LF
 constexpr auto kStartTimeout = std::chrono::seconds(10);
-
-std::string hexRecord(unsigned address, const std::uint8_t* data, std::size_t n) {
-    char buf[8];
-    std::string line = ":";
-    unsigned sum = static_cast<unsigned>(n) + (address >> 8) + (address & 0xFF);
-    auto put = [&](unsigned b) {
-        std::snprintf(buf, sizeof buf, "%02X", b & 0xFF);
-        line += buf;
-    };
-    put(static_cast<unsigned>(n));
-    put(address >> 8);
-    put(address & 0xFF);
-    put(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        put(data[i]);
-        sum += data[i];
-    }
-    put(0x100 - (sum & 0xFF));
-    return line + "\r\n";
-}
 
 pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
     posix_spawn_file_actions_t actions;
@@ -164,13 +144,9 @@ int main() {
         std::perror("mkdtemp");
         return 1;
     }
-    std::vector<std::uint8_t> bytes(kImageBytes);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + 7) % 251);
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size(); at += kRecordBytes)
-        text += hexRecord(static_cast<unsigned>(at), bytes.data() + at, kRecordBytes);
-    text += ":00000001FF\r\n";
-    const std::size_t records = kImageBytes / kRecordBytes + 1;
+    const bench::LoadImage load = bench::makeLoadImage();
+    const std::string& text = load.text;
+    const std::size_t records = load.records;
     const std::string image = folder + "/image16k.hex";
     std::ofstream(image, std::ios::binary) << text;
     const double wireSeconds =

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "load_image.h"
 #include "hexload/file_loader.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
@@ -34,8 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kImageBytes = 16 * 1024;
-constexpr std::size_t kRecordBytes = 32;
 constexpr int kBitsPerCharacter = 10;  // 8N1
 constexpr int kRunsAtFastRate = 3;     // the median is reported
 constexpr auto kOpenTimeout = 5s;
@@ -54,26 +53,6 @@ public:
     void showHelp(const std::string&) override {}
     void beep() override {}
 };
-
-std::string hexRecord(unsigned address, const std::uint8_t* data, std::size_t n) {
-    char buf[8];
-    std::string line = ":";
-    unsigned sum = static_cast<unsigned>(n) + (address >> 8) + (address & 0xFF);
-    auto put = [&](unsigned b) {
-        std::snprintf(buf, sizeof buf, "%02X", b & 0xFF);
-        line += buf;
-    };
-    put(static_cast<unsigned>(n));
-    put(address >> 8);
-    put(address & 0xFF);
-    put(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        put(data[i]);
-        sum += data[i];
-    }
-    put(0x100 - (sum & 0xFF));
-    return line + "\r\n";
-}
 
 // Runs hand-overs until done() or the deadline; returns done().
 template <class Pred>
@@ -144,13 +123,10 @@ int main() {
     }
     std::filesystem::current_path(folder);
 
-    std::vector<std::uint8_t> image(kImageBytes);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i * 31 + 7) % 251);
-    std::string text;
-    for (std::size_t at = 0; at < image.size(); at += kRecordBytes)
-        text += hexRecord(static_cast<unsigned>(at), image.data() + at, kRecordBytes);
-    text += ":00000001FF\r\n";
-    const std::size_t records = image.size() / kRecordBytes + 1;
+    const bench::LoadImage load = bench::makeLoadImage();
+    const std::vector<std::uint8_t>& image = load.bytes;
+    const std::string& text = load.text;
+    const std::size_t records = load.records;
     const std::string path = folder + "/image16k.hex";
     std::ofstream(path, std::ios::binary) << text;
 
