@@ -29,10 +29,16 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
+    enum class Changes {
+        Entries,          // a node or link made, removed or renamed
+        AlsoPermissions,  // and a node's owner, group or mode changed
+    };
     // Watches `folders` (those missing now are watched once they exist);
-    // replaces any earlier watch. `onChange` runs on the main thread. When
-    // inotify is not available nothing is watched and onChange never runs.
-    void watch(std::vector<std::string> folders, std::function<void()> onChange);
+    // replaces any earlier watch. `onChange` runs on the main thread and may
+    // cancel the watch. When inotify is not available (or on Windows)
+    // nothing is watched and onChange never runs.
+    void watch(std::vector<std::string> folders, std::function<void()> onChange,
+               Changes changes = Changes::Entries);
     // Ends the watch and waits for its thread; a hand-over already queued
     // does nothing when it runs.
     void cancel();

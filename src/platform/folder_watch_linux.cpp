@@ -11,13 +11,14 @@
 namespace qs {
 namespace {
 
-// Permission changes are left out: udev sets a node's group and mode just
-// after making it, and the list does not depend on them.
-constexpr std::uint32_t kFolderChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+constexpr std::uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// udev sets a node's group and mode just after making it: a device list
+// does not depend on them, an open does.
+constexpr std::uint32_t kPermissionChanges = IN_ATTRIB;
 
 }  // namespace
 
-void FolderWatch::watch(std::vector<std::string> folders, std::function<void()> onChange) {
+void FolderWatch::watch(std::vector<std::string> folders, std::function<void()> onChange, Changes changes) {
     cancel();
     const int notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (notify < 0) return;
@@ -35,10 +36,11 @@ void FolderWatch::watch(std::vector<std::string> folders, std::function<void()> 
             if (*live) onChange();
         });
     };
-    thread_ = std::thread([notify, stopFd = stopFd_, folders = std::move(folders), handOver] {
+    const std::uint32_t mask = kEntryChanges | (changes == Changes::AlsoPermissions ? kPermissionChanges : 0);
+    thread_ = std::thread([notify, stopFd = stopFd_, folders = std::move(folders), handOver, mask] {
         for (;;) {
             // Adding a watch again on a folder already watched keeps it.
-            for (const std::string& folder : folders) ::inotify_add_watch(notify, folder.c_str(), kFolderChanges);
+            for (const std::string& folder : folders) ::inotify_add_watch(notify, folder.c_str(), mask);
             handOver();
             pollfd fds[2] = {{notify, POLLIN, 0}, {stopFd, POLLIN, 0}};
             while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
