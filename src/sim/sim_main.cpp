@@ -324,6 +324,8 @@ int main(int argc, char** argv) {
     sigaddset(&mask, SIGTERM);
     sigaddset(&mask, SIGUSR1);
     if (sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) return 1;
+    // The chip's bytes leave when the modelled wire says, not up to the
+    // kernel's default 50 us of timer slack later.
     ::prctl(PR_SET_TIMERSLACK, 1UL);
     int signals = ::signalfd(-1, &mask, SFD_CLOEXEC);
     if (signals < 0) {
