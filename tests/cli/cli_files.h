@@ -2,8 +2,6 @@
 // Intel HEX images written into it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,27 +9,14 @@
 #include <vector>
 
 #include "support/hex_text.h"
+#include "support/temp_folder.h"
 
 namespace qs::test {
 
-class TempFolder {
+// The command line tests' own folder.
+class TempFolder : public TemporaryFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillstar-cli-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    TempFolder() : TemporaryFolder("quillstar-cli-test-") {}
 };
 
 // `size` bytes of a pattern that differs from one image seed to another.

@@ -4,29 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_folder.h"
+
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quillstar-holder-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 // <root>/<pid>/comm and fd/<n> links to `targets`.
 void fakeProcess(const fs::path& root, const std::string& pid, const std::string& comm,
@@ -38,15 +26,15 @@ void fakeProcess(const fs::path& root, const std::string& pid, const std::string
 }
 
 TEST(PortHolder, FindsEveryProcessHoldingTheDeviceInPidOrder) {
-    TempFolder proc;
-    ASSERT_FALSE(proc.path.empty());
-    fakeProcess(proc.path, "4321", "quillstar", {"/dev/null", "/dev/pts/77", "socket:[123]"});
-    fakeProcess(proc.path, "99", "picky", {"/dev/pts/77"});
-    fakeProcess(proc.path, "500", "other", {"/dev/pts/78", "pipe:[5]"});
-    fakeProcess(proc.path, "self", "not-a-pid", {"/dev/pts/77"});
-    fakeProcess(proc.path, "600", "", {"/dev/pts/77"});
+    const TemporaryFolder proc("quillstar-holder-");
+    ASSERT_FALSE(proc.path().empty());
+    fakeProcess(proc.path(), "4321", "quillstar", {"/dev/null", "/dev/pts/77", "socket:[123]"});
+    fakeProcess(proc.path(), "99", "picky", {"/dev/pts/77"});
+    fakeProcess(proc.path(), "500", "other", {"/dev/pts/78", "pipe:[5]"});
+    fakeProcess(proc.path(), "self", "not-a-pid", {"/dev/pts/77"});
+    fakeProcess(proc.path(), "600", "", {"/dev/pts/77"});
 
-    const auto holders = portHolders("/dev/pts/77", proc.path.string());
+    const auto holders = portHolders("/dev/pts/77", proc.path().string());
     ASSERT_EQ(holders.size(), 3u);
     EXPECT_EQ(holders[0].pid, 99);
     EXPECT_EQ(holders[0].name, "picky");
@@ -55,14 +43,14 @@ TEST(PortHolder, FindsEveryProcessHoldingTheDeviceInPidOrder) {
     EXPECT_EQ(describeHolder(holders[2]), "quillstar (pid 4321)");
     EXPECT_EQ(describeHolder(holders[1]), "pid 600");
 
-    EXPECT_TRUE(portHolders("/dev/pts/79", proc.path.string()).empty());
-    EXPECT_TRUE(portHolders("/dev/pts/77", (proc.path / "missing").string()).empty());
+    EXPECT_TRUE(portHolders("/dev/pts/79", proc.path().string()).empty());
+    EXPECT_TRUE(portHolders("/dev/pts/77", (proc.path() / "missing").string()).empty());
 }
 
 TEST(PortHolder, SeesThisProcessHoldingAFile) {
-    TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path file = folder.path / "device";
+    const TemporaryFolder folder("quillstar-holder-");
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path file = folder.path() / "device";
     std::ofstream(file) << "x";
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);

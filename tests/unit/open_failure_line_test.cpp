@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <pwd.h>
-#include <stdlib.h>
 #include <unistd.h>
 #endif
 
@@ -13,40 +12,27 @@
 #include <fstream>
 
 #include "support/linux_only.h"
+#include "support/temp_folder.h"
 
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
 
-#ifndef _WIN32
-struct Folder {
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "quillstar-reason-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-#endif
 
 TEST(OpenFailureLine, NamesWhatTheUserCanActOn) {
     SKIP_UNLESS_LINUX("device nodes with groups, and /proc");
 #ifndef _WIN32
-    Folder tree;
-    ASSERT_FALSE(tree.path.empty());
-    const std::string device = (tree.path / "ttyUSB0").string();
+    const TemporaryFolder tree("quillstar-reason-");
+    ASSERT_FALSE(tree.path().empty());
+    const std::string device = (tree.path() / "ttyUSB0").string();
     std::ofstream(device) << "";
     ASSERT_EQ(::chown(device.c_str(), static_cast<uid_t>(-1), 0), 0);  // group 0 is "root" everywhere
-    const fs::path proc = tree.path / "proc";
+    const fs::path proc = tree.path() / "proc";
     fs::create_directories(proc / "4321" / "fd");
     std::ofstream(proc / "4321" / "comm") << "flasher\n";
     fs::create_symlink(device, proc / "4321" / "fd" / "3");
-    const fs::path emptyProc = tree.path / "empty-proc";
+    const fs::path emptyProc = tree.path() / "empty-proc";
     fs::create_directories(emptyProc);
     const passwd* me = ::getpwuid(::geteuid());
     ASSERT_NE(me, nullptr);
