@@ -123,7 +123,8 @@ TEST_F(SimPort, AStopEndsTheWaitForBytesAtOnceAndLeavesTheBytesReadable) {
     EXPECT_FALSE(result.get());
     EXPECT_FALSE(dev->waitReadable(milliseconds(60000)));  // ends at once again
     send(*dev, "\r");
-    EXPECT_EQ(readUntil(*dev, '\r'), "\r");
+    // The echo, and perhaps already the prompt after it.
+    EXPECT_TRUE(readUntil(*dev, '\r').starts_with("\r"));
 }
 
 TEST_F(SimPort, FlashSurvivesReopeningAndClosingDeliversWhatWasWritten) {
