@@ -8,6 +8,11 @@
 //                                      wire (the text, the load command with its
 //                                      CR LF and the answer letters, ten bit
 //                                      times each)
+//                                      (also printed: the same run against the
+//                                      wire time plus the file loader's fixed
+//                                      pause between the load command and the
+//                                      first record, the part no speed-up of
+//                                      the host can shorten)
 //   gang4_vs_single_time_ratio         four chips in one run against one alone
 //   gang16_vs_single_time_ratio        sixteen chips in one run against one alone
 //
@@ -34,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "hexload/file_loader.h"
 #include "load_image.h"
 
 extern char** environ;
@@ -173,6 +179,9 @@ int main() {
         std::sort(times.begin(), times.end());
         const double single = times[times.size() / 2];
         std::printf("figure: cli_load_16KiB_115200_wire_ratio = %.3f x\n", single / wireSeconds);
+        const double pauseSeconds = std::chrono::duration<double>(qs::FileLoader::kCommandPause).count();
+        std::printf("the same against wire time plus the %.0f ms command pause: %.3f x\n", pauseSeconds * 1000,
+                    single / (wireSeconds + pauseSeconds));
 
         for (std::size_t chips : {std::size_t{4}, std::size_t{16}}) {
             const auto ratio = gangRatio(chips, image, single);
