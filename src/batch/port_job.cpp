@@ -238,11 +238,18 @@ private:
         waitForWorker([&] { return form_.hexLoad.running(); });
         result_.retries += loader->fileRetries();
         takeBoxes();
+        const char* failedLine = verify ? "File verify failed." : "File loading failed.";
         switch (loader->verdict()) {
             case LoadVerdict::Done:
                 return JobVerdict::Success;
             case LoadVerdict::Failed:
-                return failure(JobVerdict::Refused, verify ? "File verify failed." : "File loading failed.");
+                return failure(JobVerdict::Refused, failedLine);
+            case LoadVerdict::Unanswered:
+                // The window's verdict line, then why no answer came.
+                failure(JobVerdict::NoAnswer, failedLine);
+                return failure(JobVerdict::NoAnswer, form_.serial.disconnected()
+                                                         ? "Serial port " + request_.port + " was disconnected."
+                                                         : std::string("The loader stopped answering."));
             case LoadVerdict::Cancelled:
                 return failure(JobVerdict::Cancelled, "Operation cancelled.");
             case LoadVerdict::InvalidHex:

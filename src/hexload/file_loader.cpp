@@ -205,13 +205,15 @@ void FileLoader::Execute() {
             // Without its end record the loader would take the next command
             // for a record.
             if (!endsWithEndRecord(text)) {
-                terminal.AddTerminalLine(std::string("The file has no end record: sent one so that the loader leaves ") +
-                                         (isVerify() ? "verify" : "load") + " mode.");
+                terminal.AddTerminalLine(
+                    std::string("The file has no end record: sent one so that the loader leaves ") +
+                    (isVerify() ? "verify" : "load") + " mode.");
                 links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
             }
             terminal.AddTerminalLine(isVerify() ? "File verified." : "Done loading file.");
             break;
         case Outcome::Failed:
+        case Outcome::Unanswered:
             terminal.AddTerminalLine(isVerify() ? "File verify failed." : "File loading failed.");
             links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
             break;
@@ -224,9 +226,20 @@ void FileLoader::Execute() {
     terminal.SetDisplayEnabled(true);
     terminal.AddTerminalLine("> ");
     main.runOnMain([this] { links_.busy.LeaveBusyMode(); });
-    verdict_ = outcome == Outcome::Done        ? LoadVerdict::Done
-               : outcome == Outcome::Cancelled ? LoadVerdict::Cancelled
-                                               : LoadVerdict::Failed;
+    switch (outcome) {
+        case Outcome::Done:
+            verdict_ = LoadVerdict::Done;
+            break;
+        case Outcome::Cancelled:
+            verdict_ = LoadVerdict::Cancelled;
+            break;
+        case Outcome::Failed:
+            verdict_ = LoadVerdict::Failed;
+            break;
+        case Outcome::Unanswered:
+            verdict_ = LoadVerdict::Unanswered;
+            break;
+    }
 }
 
 FileLoader::Outcome FileLoader::transfer(const std::string& text) {
@@ -322,7 +335,8 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
 
     if (cancelRequested_) return Outcome::Cancelled;
     if (position >= n && recordAccepted_) return Outcome::Done;
-    return Outcome::Failed;
+    // timedOut stays on only while the latest attempt went unanswered.
+    return timedOut || serial.disconnected() ? Outcome::Unanswered : Outcome::Failed;
 }
 
 void FileLoader::dropLateAnswers(int count) {
@@ -330,8 +344,8 @@ void FileLoader::dropLateAnswers(int count) {
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     while (count > 0) {
         terminal.ArmCapture(true);  // stays off while bytes are still queued
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero() || !terminal.waitCaptureDisarmed(left)) return;
         while (count > 0 && terminal.PopCaptured() >= 0) --count;
     }

@@ -60,7 +60,12 @@ enum class LoadVerdict {
     InvalidHex,  // the file failed the check: nothing was sent
     Cancelled,   // CANCEL stopped the transfer
     Done,        // every record accepted: loaded or verified
-    Failed,      // a record refused or unanswered beyond its retries
+    Failed,      // the loader refused a record beyond its retries
+    // The loader's last answer never came (a record unanswered beyond its
+    // retries, the loader not brought back) or the port went away. The
+    // window says "failed" as for a refusal; a script must tell the two
+    // apart: a bad image from a dead line.
+    Unanswered,
 };
 
 // The parts of the main window a file loader works with.
@@ -126,7 +131,7 @@ protected:
 
 private:
     // How the transfer ended, for the verdict.
-    enum class Outcome { Cancelled, Done, Failed };
+    enum class Outcome { Cancelled, Done, Failed, Unanswered };
 
     bool isVerify() const { return !loaderCommand_.empty() && loaderCommand_[0] == 'V'; }
     void errorBox(const char* text);

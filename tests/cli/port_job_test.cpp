@@ -161,6 +161,30 @@ TEST_F(PortJobTest, VerifyOfAnErasedChipFails) {
     EXPECT_TRUE(mentions(result, "Verify Error (V)"));
 }
 
+// A load whose answers stop is no refusal: a script must tell a dead line
+// from a bad image.
+TEST_F(PortJobTest, LoadWhoseAnswersStopIsNoAnswer) {
+    struct Case {
+        const char* name;
+        sim::FaultPlan plan;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"record never answered", {.records = {sim::FaultPlan::drop(3, 1000)}}, "The loader stopped answering."},
+        {"adapter pulled", {.vanishAfterBytes = 300}, "Serial port SIM was disconnected."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip().resetForTest();
+        chip().setFaults(c.plan);
+        const JobResult result = runPortJob(request(JobCommand::Load));
+        EXPECT_EQ(result.verdict, JobVerdict::NoAnswer);
+        EXPECT_TRUE(mentions(result, "File loading failed."));
+        EXPECT_TRUE(mentions(result, c.reason));
+    }
+    chip().setFaults({});
+}
+
 TEST_F(PortJobTest, SilentChipIsNoAnswer) {
     sim::FaultPlan plan;
     plan.silent = true;
