@@ -91,10 +91,16 @@ int printResults(const Arguments& arguments, const std::vector<PortReport>& repo
     return exitCode;
 }
 
-}  // namespace
+// Standard output is buffered: a write that fails (a full disk) shows only
+// when it is flushed, and the data it held is lost, which the exit status
+// must tell.
+int checkedStandardOutput(int exitCode) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitCode;
+    std::fputs("quillstar-cli: Failed to write to standard output.\n", stderr);
+    return std::max(exitCode, kExitUsage);
+}
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> words(argv + 1, argv + argc);
+int run(const std::vector<std::string>& words) {
     const ParsedArguments parsed = parseArguments(words);
     if (!parsed.arguments) {
         std::fprintf(stderr, "quillstar-cli: %s\nTry 'quillstar-cli --help'.\n", parsed.error.c_str());
@@ -116,3 +122,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     return printResults(arguments, reports);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return checkedStandardOutput(run({argv + 1, argv + argc})); }

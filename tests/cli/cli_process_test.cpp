@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,15 +54,27 @@ private:
     std::string port_;
 };
 
-CliRun runCli(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{QUILLSTAR_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
+CliRun runProgram(const std::vector<std::string>& argv) {
     ChildProcess cli(argv);
     CliRun run;
     run.code = cli.wait(Clock::now() + kRunTimeout);
     run.out = cli.out();
     run.err = cli.err();
     return run;
+}
+
+CliRun runCli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{QUILLSTAR_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
+}
+
+// The program with its standard output sent to `path` by the shell.
+CliRun runCliWritingTo(const std::string& path, const std::vector<std::string>& args) {
+    auto quoted = [](const std::string& word) { return "'" + word + "'"; };
+    std::string command = "exec " + quoted(QUILLSTAR_CLI_PATH);
+    for (const std::string& a : args) command += " " + quoted(a);
+    return runProgram({"/bin/sh", "-c", command + " >" + quoted(path)});
 }
 
 std::string crcOf(const std::vector<std::uint8_t>& bytes) {
@@ -172,7 +185,9 @@ TEST_F(CliProcessTest, ExitCodes) {
         {{"--port", chip.port(), "load", folder.file("missing.hex")}, 2, "Could not open the hex file for reading!"},
         {{"--port", chip.port(), "--baud", "230400", "reset"}, 2, "No such baud rate in the list: 230400"},
         {{"--port", silent.port(), "crc", "0", "FF"}, 3, "No response on reset from the Q52"},
-        {{"--port", "/dev/quillstar-no-such-port", "reset"}, 3, "Serial port /dev/quillstar-no-such-port: no such device."},
+        {{"--port", "/dev/quillstar-no-such-port", "reset"},
+         3,
+         "Serial port /dev/quillstar-no-such-port: no such device."},
         {{"--port", chip.port(), "load", notHex}, 4, "Record does not begin with ':'"},
     };
     for (const Case& c : cases) {
@@ -182,6 +197,22 @@ TEST_F(CliProcessTest, ExitCodes) {
         const CliRun run = runCli(c.args);
         EXPECT_EQ(run.code, c.code);
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(CliProcessTest, FailedWriteToStandardOutputIsAnError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"-q", "--port", "SIM", "dump", "0", "3FFF"}, 2},
+        {{"--help"}, 2},
+        // A worse verdict stands.
+        {{"--json", "--port", "/dev/quillstar-no-such-port", "reset"}, 3},
+    };
+    for (const auto& [args, code] : cases) {
+        SCOPED_TRACE(args.back());
+        const CliRun run = runCliWritingTo("/dev/full", args);
+        EXPECT_EQ(run.code, code);
+        EXPECT_NE(run.err.find("quillstar-cli: Failed to write to standard output.\n"), std::string::npos) << run.err;
     }
 }
 
