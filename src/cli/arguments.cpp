@@ -189,8 +189,22 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
     Arguments a;
     const CommandRow* command = nullptr;
     std::vector<std::string> operands;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string word = words[i];
+        if (word == "--" && !optionsEnded) {
+            optionsEnded = true;  // what follows is operands, even when it begins with '-'
+            continue;
+        }
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            if (command) {
+                operands.push_back(word);
+                continue;
+            }
+            command = findCommand(word);
+            if (!command) return {std::nullopt, "unknown command " + word};
+            continue;
+        }
         std::string inlineValue;
         bool hasInlineValue = false;
         if (word.rfind("--", 0) == 0) {
@@ -200,28 +214,20 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
                 hasInlineValue = true;
             }
         }
-        if (word.size() > 1 && word[0] == '-') {
-            const OptionRow* option = findOption(word);
-            if (!option) return {std::nullopt, "unknown option " + word};
-            std::string value;
-            if (!option->value.empty()) {
-                if (hasInlineValue) {
-                    value = inlineValue;
-                } else if (i + 1 < words.size()) {
-                    value = words[++i];
-                } else {
-                    return {std::nullopt, word + " needs " + std::string(option->value)};
-                }
-            } else if (hasInlineValue) {
-                return {std::nullopt, word + " takes no value"};
+        const OptionRow* option = findOption(word);
+        if (!option) return {std::nullopt, "unknown option " + word};
+        std::string value;
+        if (!option->value.empty()) {
+            if (hasInlineValue) {
+                value = inlineValue;
+            } else if (i + 1 < words.size()) {
+                value = words[++i];
             }
-            if (std::string error = option->apply(a, value); !error.empty()) return {std::nullopt, error};
-        } else if (!command) {
-            command = findCommand(word);
-            if (!command) return {std::nullopt, "unknown command " + word};
-        } else {
-            operands.push_back(word);
+            if (value.empty()) return {std::nullopt, word + " needs " + std::string(option->value)};
+        } else if (hasInlineValue) {
+            return {std::nullopt, word + " takes no value"};
         }
+        if (std::string error = option->apply(a, value); !error.empty()) return {std::nullopt, error};
     }
     if (a.help || a.version) return {a, {}};
     if (!command) return {std::nullopt, "no command given"};

@@ -70,6 +70,16 @@ TEST(Arguments, AcceptedLines) {
          .ports = {"SIM"},
          .writes = {"P1=3F", "FCNTL=8"}},
         {.words = {"--port", "SIM", "erase"}, .command = JobCommand::Erase, .ports = {"SIM"}},
+        // After "--" every word is an operand, the command too.
+        {.words = {"--port", "SIM", "load", "--", "-dash.hex"},
+         .command = JobCommand::Load,
+         .ports = {"SIM"},
+         .file = "-dash.hex"},
+        {.words = {"--port", "SIM", "--", "verify", "--json"},
+         .command = JobCommand::Verify,
+         .ports = {"SIM"},
+         .file = "--json"},
+        {.words = {"--port", "SIM", "load", "--", "--"}, .command = JobCommand::Load, .ports = {"SIM"}, .file = "--"},
     };
     for (const Accepted& c : cases) {
         std::string line;
@@ -119,6 +129,11 @@ TEST(Arguments, RefusedLinesSayWhy) {
         {{"--port", "SIM", "registers", "P1="}, "a register value is one or two hex digits, not ''"},
         {{"--port", "SIM", "registers", "P1"}, "registers takes NAME=HH, not 'P1'"},
         {{"--port", "SIM", "--json=yes", "reset"}, "--json takes no value"},
+        {{"--port=", "reset"}, "--port needs NAME"},
+        {{"--port", "", "reset"}, "--port needs NAME"},
+        {{"--port", "SIM", "dump", "0", "F", "-o", ""}, "-o needs FILE"},
+        {{"--port", "SIM", "--", "--json", "reset"}, "unknown command --json"},
+        {{"--port", "SIM", "reset", "--", "--json"}, "reset takes nothing"},
     };
     for (const auto& [words, error] : cases) {
         std::string line;
