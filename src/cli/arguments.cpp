@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <string_view>
 
 #include "hexload/hex_check.h"
 #include "loader/register_panel.h"
 #include "memory/memory_range.h"
+#include "platform/serial_device.h"
 
 namespace qs::cli {
 namespace {
@@ -44,12 +46,52 @@ std::string setMemory(Arguments& a, const std::string& v) {
     return {};
 }
 
+// Names of files and devices: Windows ignores their case.
+bool sameName(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+#else
+    return a == b;
+#endif
+}
+
+// Two port names of one device: one path once mapped (pts/0, /dev/pts/0),
+// or one node reached through a link (/dev/serial/by-id/...). SIM is no path.
+bool sameDevice(const std::string& a, const std::string& b) {
+    if (a == "SIM" || b == "SIM") return a == b;
+    const std::filesystem::path pathA = std::filesystem::path(devicePathForPort(a)).lexically_normal();
+    const std::filesystem::path pathB = std::filesystem::path(devicePathForPort(b)).lexically_normal();
+    if (sameName(pathA.string(), pathB.string())) return true;
+    std::error_code missing;
+    return std::filesystem::equivalent(pathA, pathB, missing);
+}
+
+// With several ports each writes a file named after it; two names may
+// still come to one file (/tmp/x/y and /tmp/x-y), and one would overwrite
+// the other's.
+std::string sharedOutputFile(const Arguments& a) {
+    if (a.output.empty() || (a.command != JobCommand::Dump && a.command != JobCommand::Display)) return {};
+    for (std::size_t i = 0; i < a.ports.size(); ++i) {
+        const std::string file = outputFileFor(a.output, a.ports[i], a.ports.size());
+        for (std::size_t j = i + 1; j < a.ports.size(); ++j)
+            if (sameName(file, outputFileFor(a.output, a.ports[j], a.ports.size())))
+                return "ports " + a.ports[i] + " and " + a.ports[j] + " would both write " + file;
+    }
+    return {};
+}
+
 constexpr std::array<OptionRow, 12> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
      [](Arguments& a, const std::string& v) {
-         if (std::find(a.ports.begin(), a.ports.end(), v) != a.ports.end()) return "port " + v + " given twice";
+         for (const std::string& given : a.ports) {
+             if (given == v) return "port " + v + " given twice";
+             // Its second open would fail on our own hold of the first.
+             if (sameDevice(given, v)) return "port " + v + " given twice, also as " + given;
+         }
          a.ports.push_back(v);
          return std::string();
      }},
@@ -235,6 +277,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
     a.command = command->command;
     a.commandName = std::string(command->name);
     if (std::string error = applyOperands(a, *command, operands); !error.empty()) return {std::nullopt, error};
+    if (std::string error = sharedOutputFile(a); !error.empty()) return {std::nullopt, error};
     return {a, {}};
 }
 

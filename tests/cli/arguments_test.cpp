@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "cli_files.h"
 
 namespace qs::cli {
 namespace {
@@ -134,6 +137,10 @@ TEST(Arguments, RefusedLinesSayWhy) {
         {{"--port", "SIM", "dump", "0", "F", "-o", ""}, "-o needs FILE"},
         {{"--port", "SIM", "--", "--json", "reset"}, "unknown command --json"},
         {{"--port", "SIM", "reset", "--", "--json"}, "reset takes nothing"},
+        {{"--port", "/tmp/x/y", "--port", "/tmp/x-y", "dump", "0", "F", "-o", "d.hex"},
+         "ports /tmp/x/y and /tmp/x-y would both write d-tmp-x-y.hex"},
+        {{"--port", "A", "--port", "SIM", "--port", "/dev/SIM", "display", "0", "F", "--output=l"},
+         "ports SIM and /dev/SIM would both write l-SIM"},
     };
     for (const auto& [words, error] : cases) {
         std::string line;
@@ -143,6 +150,39 @@ TEST(Arguments, RefusedLinesSayWhy) {
         EXPECT_FALSE(parsed.arguments);
         EXPECT_EQ(parsed.error.substr(0, error.size()), error);
     }
+}
+
+TEST(Arguments, OneDeviceUnderTwoNames) {
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string device = folder.file("ttyUSB0");
+    const std::string other = folder.file("ttyUSB1");
+    const std::string link = folder.file("usb-FTDI_A1-if00-port0");
+    test::writeText(device, "");
+    test::writeText(other, "");
+    std::filesystem::create_symlink(device, link);
+
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"pts/0", "/dev/pts/0", true}, {"/dev/./pts/0", "pts/0", true}, {"COM1", "/dev/ttyS0", true},
+        {link, device, true},          {device, other, false},          {"SIM", "/dev/SIM", false},
+        {"pts/0", "pts/1", false},
+    };
+    for (const auto& [first, second, same] : cases) {
+        SCOPED_TRACE(first + " " + second);
+        const ParsedArguments parsed = parseArguments({"--port", first, "--port", second, "reset"});
+        EXPECT_EQ(!parsed.arguments, same);
+        if (same) {
+            EXPECT_EQ(parsed.error, "port " + second + " given twice, also as " + first);
+        }
+    }
+}
+
+TEST(Arguments, PortsWithOutputFilesOfTheirOwn) {
+    const auto parsed =
+        parseArguments({"--port", "/tmp/x/y", "--port", "/tmp/x/z", "--port", "x-y", "dump", "0", "F", "-o", "d"});
+    ASSERT_TRUE(parsed.arguments) << parsed.error;
+    // Only dump and display write a file.
+    EXPECT_TRUE(parseArguments({"--port", "a/b", "--port", "a-b", "load", "x.hex", "-o", "d"}).arguments);
 }
 
 TEST(Arguments, HelpAndVersionNeedNothingElse) {
