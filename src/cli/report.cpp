@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/json_text.h"
+
 namespace qs::cli {
 namespace {
 
@@ -62,38 +64,6 @@ std::string transferFigures(const PortStatus& s, Clock::time_point now) {
     text += std::to_string(t.fileRetries) + (t.fileRetries == 1 ? " retry" : " retries");
     if (rate > 0 && t.sent < t.total) text += printed("  %.1f s left", static_cast<double>(t.total - t.sent) / rate);
     return text;
-}
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned char>(c));
-                    out += buffer;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 bool readsRegisters(JobCommand command) {
@@ -222,23 +192,25 @@ std::string dataOutput(JobCommand command, const std::vector<PortReport>& report
 
 std::string jsonObject(const std::string& commandName, JobCommand command, const PortReport& r) {
     const JobResult& result = r.result;
-    std::string json = "{\"command\":" + jsonString(commandName) + ",\"port\":" + jsonString(r.port) +
-                       ",\"result\":" + jsonString(resultName(result.verdict)) +
+    std::string json = "{\"command\":" + jsonString(commandName, HighBytes::Utf8) +
+                       ",\"port\":" + jsonString(r.port, HighBytes::Utf8) +
+                       ",\"result\":" + jsonString(resultName(result.verdict), HighBytes::Utf8) +
                        ",\"exit\":" + std::to_string(exitCodeFor(result.verdict)) +
                        ",\"retries\":" + std::to_string(result.retries);
     if (command == JobCommand::Crc && result.verdict == JobVerdict::Success)
-        json += ",\"crc\":" + jsonString(result.crc);
+        json += ",\"crc\":" + jsonString(result.crc, HighBytes::Utf8);
     if (readsRegisters(command) && !result.registers.empty()) {
         json += ",\"registers\":{";
         for (std::size_t i = 0; i < result.registers.size(); ++i)
-            json += (i ? "," : "") + jsonString(result.registers[i].name) + ":" + jsonString(result.registers[i].value);
+            json += (i ? "," : "") + jsonString(result.registers[i].name, HighBytes::Utf8) + ":" +
+                    jsonString(result.registers[i].value, HighBytes::Utf8);
         json += "}";
     }
-    if (!result.output.empty()) json += ",\"output\":" + jsonString(result.output);
+    if (!result.output.empty()) json += ",\"output\":" + jsonString(result.output, HighBytes::Latin1);
     json += printed(",\"seconds\":%.3f", seconds(result.elapsed));
     json += ",\"messages\":[";
     for (std::size_t i = 0; i < result.messages.size(); ++i)
-        json += (i ? "," : "") + jsonString(oneLine(result.messages[i]));
+        json += (i ? "," : "") + jsonString(oneLine(result.messages[i]), HighBytes::Utf8);
     return json + "]}\n";
 }
 

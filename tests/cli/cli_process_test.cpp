@@ -233,6 +233,19 @@ TEST_F(CliProcessTest, JsonObjectPerPort) {
     EXPECT_NE(crc.out.find("\"crc\":\"" + crcOf(image) + "\""), std::string::npos) << crc.out;
     const CliRun regs = runCli({"--port", sim.port(), "--json", "registers"});
     EXPECT_NE(regs.out.find("\"registers\":{\"LB\":\"FF\",\"OCR\":\"00\""), std::string::npos) << regs.out;
+
+    // The listing's characters are the chip's bytes; erased flash is FF.
+    ASSERT_EQ(runCli({"--port", sim.port(), "erase"}).code, 0);
+    const CliRun listing = runCli({"--port", sim.port(), "display", "0", "F"});
+    ASSERT_NE(listing.out.find('\xff'), std::string::npos) << listing.out;
+    std::string escaped;  // the listing as its JSON string holds it
+    for (char c : listing.out)
+        escaped += c == '\xff' ? "\\u00ff" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    const CliRun display = runCli({"--port", sim.port(), "--json", "display", "0", "F"});
+    EXPECT_TRUE(std::all_of(display.out.begin(), display.out.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << display.out;
+    EXPECT_NE(display.out.find(",\"output\":\"" + escaped + "\","), std::string::npos) << display.out;
 }
 
 TEST_F(CliProcessTest, CtrlCDuringLoadEndsLoadModeAndReleasesThePort) {

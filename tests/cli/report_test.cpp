@@ -69,6 +69,18 @@ TEST(Report, JsonObjectPerPort) {
               "\"messages\":[]}\n");
 }
 
+TEST(Report, JsonOfChipBytesAndNamesIsValidUtf8) {
+    // The listing's character column holds the chip's raw bytes; the port
+    // name is the user's, in UTF-8.
+    PortReport display{"/dev/serial/by-id/usb-Caf\xc3\xa9", resultOf(JobVerdict::Success, 0ms)};
+    display.result.output = "0000  41 E9 FF  A\xe9\xff\r\n";
+    const std::string json = jsonObject("display", JobCommand::Display, display);
+    EXPECT_EQ(json,
+              "{\"command\":\"display\",\"port\":\"/dev/serial/by-id/usb-Caf\xc3\xa9\",\"result\":\"ok\",\"exit\":0,"
+              "\"retries\":0,\"output\":\"0000  41 E9 FF  A\\u00e9\\u00ff\\r\\n\",\"seconds\":0.000,"
+              "\"messages\":[]}\n");
+}
+
 TEST(Report, SummaryTable) {
     std::vector<PortReport> reports = {{"/dev/ttyUSB0", resultOf(JobVerdict::Success, 3520ms, 2)},
                                        {"SIM", resultOf(JobVerdict::NoAnswer, 2410ms)}};
