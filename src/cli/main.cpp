@@ -26,25 +26,29 @@ using namespace qs::cli;
 std::atomic<bool> stopRequested{false};
 
 // The file is judged once, before any port is opened; each run checks it
-// again as the window's loader does, with the same result.
-int checkFile(const Arguments& arguments) {
-    if (arguments.command != JobCommand::Load && arguments.command != JobCommand::Verify) return 0;
+// again as the window's loader does, with the same result. Success when
+// the command takes no file.
+JobResult checkFile(const Arguments& arguments) {
+    JobResult result;
+    if (arguments.command != JobCommand::Load && arguments.command != JobCommand::Verify) return result;
     const CheckedHexFile file = readCheckedHexFile(arguments.file, arguments.fixChecksums);
     switch (file.status) {
         case CheckedHexFile::Status::Ready:
-            return 0;
+            return result;
         case CheckedHexFile::Status::NotOpened:
-            std::fprintf(stderr, "quillstar-cli: %s: Could not open the hex file for reading!\n",
-                         arguments.file.c_str());
-            return kExitUsage;
+            result.verdict = JobVerdict::FileUnreadable;
+            result.messages = {"Could not open the hex file for reading!"};
+            break;
         case CheckedHexFile::Status::Short:
-            std::fprintf(stderr, "quillstar-cli: %s: Could not read the entire file!\n", arguments.file.c_str());
-            return kExitUsage;
+            result.verdict = JobVerdict::FileUnreadable;
+            result.messages = {"Could not read the entire file!"};
+            break;
         case CheckedHexFile::Status::Invalid:
+            result.verdict = JobVerdict::InvalidFile;
+            result.messages = {file.message};
             break;
     }
-    std::fprintf(stderr, "quillstar-cli: %s: %s\n", arguments.file.c_str(), oneLine(file.message).c_str());
-    return exitCodeFor(JobVerdict::InvalidFile);
+    return result;
 }
 
 ProgressStyle progressStyle(const Arguments& arguments) {
@@ -115,7 +119,14 @@ int run(const std::vector<std::string>& words) {
         std::printf("%s\n", versionLine("quillstar-cli").c_str());
         return 0;
     }
-    if (const int code = checkFile(arguments); code != 0) return code;
+    if (const JobResult file = checkFile(arguments); file.verdict != JobVerdict::Success) {
+        std::fprintf(stderr, "quillstar-cli: %s: %s\n", arguments.file.c_str(), oneLine(file.messages.front()).c_str());
+        if (!arguments.json) return exitCodeFor(file.verdict);
+        // No port was opened; each still gets its object, with the file's verdict.
+        std::vector<PortReport> reports;
+        for (const std::string& port : arguments.ports) reports.push_back({port, file});
+        return printResults(arguments, reports);
+    }
 
     catchStopRequests(stopRequested);
     const std::vector<PortReport> reports = runAll(arguments);

@@ -248,6 +248,37 @@ TEST_F(CliProcessTest, JsonObjectPerPort) {
     EXPECT_NE(display.out.find(",\"output\":\"" + escaped + "\","), std::string::npos) << display.out;
 }
 
+TEST_F(CliProcessTest, JsonObjectPerPortForAFileNoneWasSentFrom) {
+    const std::string notHex = folder.file("readme.hex");
+    test::writeText(notHex, "not a hex file\r\n");
+    struct Case {
+        std::string file;
+        int code;
+        std::string resultAndMessage;  // from "result" to the message's first words
+    };
+    const std::vector<Case> cases = {
+        {folder.file("missing.hex"), 2,
+         "\"result\":\"file unreadable\",\"exit\":2,\"retries\":0,\"seconds\":0.000,"
+         "\"messages\":[\"Could not open the hex file for reading!\"]}"},
+        {notHex, 4,
+         "\"result\":\"invalid file\",\"exit\":4,\"retries\":0,\"seconds\":0.000,\"messages\":[\"File is not valid "
+         "INTEL HEX"},
+    };
+    // Neither port is opened: the second does not exist.
+    const std::vector<std::string> ports{"SIM", "/dev/quillstar-no-such-port"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliRun run = runCli({"--port", ports[0], "--port", ports[1], "--json", "verify", c.file});
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(count(run.out, "\n"), 2u) << run.out;
+        for (const std::string& port : ports) {
+            EXPECT_NE(run.out.find("{\"command\":\"verify\",\"port\":\"" + port + "\"," + c.resultAndMessage),
+                      std::string::npos)
+                << run.out;
+        }
+    }
+}
+
 TEST_F(CliProcessTest, CtrlCDuringLoadEndsLoadModeAndReleasesThePort) {
     image = test::imageBytes(4096);
     test::writeText(imagePath, test::imageText(image));
