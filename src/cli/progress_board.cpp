@@ -13,15 +13,21 @@ ProgressBoard::ProgressBoard(std::vector<std::string> ports, ProgressStyle style
     : ports_(std::move(ports)), style_(style), out_(out), status_(ports_.size()), printed_(ports_.size()) {
     const auto now = Clock::now();
     for (PortStatus& s : status_) s.started = now;
+    if (style_ != ProgressStyle::Lines) return;
+    // No thread runs yet: the lock only keeps the rule of printStepIfChanged.
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < ports_.size(); ++i) printStepIfChanged(i, now);
 }
 
 void ProgressBoard::update(std::size_t port, const JobProgress& progress) {
     {
         std::lock_guard lock(mutex_);
         PortStatus& s = status_[port];
+        const auto now = Clock::now();
         const bool newTransfer = progress.transfer.sent == 0 || progress.phase != s.progress.phase;
-        if (newTransfer) s.transferStarted = Clock::now();
+        if (newTransfer) s.transferStarted = now;
         s.progress = progress;
+        if (style_ == ProgressStyle::Lines) printStepIfChanged(port, now);
     }
     changed_.notify_all();
 }
@@ -29,46 +35,48 @@ void ProgressBoard::update(std::size_t port, const JobProgress& progress) {
 void ProgressBoard::finish(std::size_t port, JobVerdict verdict) {
     {
         std::lock_guard lock(mutex_);
-        status_[port].ended = true;
-        status_[port].endedAt = Clock::now();
-        status_[port].verdict = verdict;
+        PortStatus& s = status_[port];
+        s.ended = true;
+        s.endedAt = Clock::now();
+        s.verdict = verdict;
         ++ended_;
+        if (style_ == ProgressStyle::Lines) printStepIfChanged(port, s.endedAt);
     }
     changed_.notify_all();
 }
 
 void ProgressBoard::drawUntilAllEnded() {
     std::unique_lock lock(mutex_);
-    draw(true);
-    while (ended_ < ports_.size()) {
-        changed_.wait_for(lock, kRedraw);
-        draw(false);
+    const auto allEnded = [this] { return ended_ == ports_.size(); };
+    if (style_ != ProgressStyle::Bars) {
+        changed_.wait(lock, allEnded);
+        return;
     }
-    draw(false);
+    drawBars(true);
+    while (!allEnded()) {
+        changed_.wait_for(lock, kRedraw);
+        drawBars(false);
+    }
+    drawBars(false);
 }
 
-void ProgressBoard::draw(bool first) {
+void ProgressBoard::printStepIfChanged(std::size_t port, Clock::time_point now) {
+    const PortStatus& s = status_[port];
+    // The job's own end of its steps; the verdict comes with finish().
+    if (!s.ended && s.progress.phase == JobProgress::Phase::Ended) return;
+    std::string key = plainProgressKey(s);
+    if (key == printed_[port]) return;
+    std::fprintf(out_, "%s\n", plainProgressLine(ports_[port], s, now).c_str());
+    std::fflush(out_);
+    printed_[port] = std::move(key);
+}
+
+void ProgressBoard::drawBars(bool first) {
     const auto now = Clock::now();
-    switch (style_) {
-        case ProgressStyle::None:
-            return;
-        case ProgressStyle::Lines:
-            for (std::size_t i = 0; i < ports_.size(); ++i) {
-                // The verdict lines follow at the end.
-                if (status_[i].ended || status_[i].progress.phase == JobProgress::Phase::Ended) continue;
-                std::string key = plainProgressKey(status_[i]);
-                if (key == printed_[i]) continue;
-                std::fprintf(out_, "%s\n", plainProgressLine(ports_[i], status_[i], now).c_str());
-                printed_[i] = std::move(key);
-            }
-            break;
-        case ProgressStyle::Bars:
-            // Back up over the bars drawn last time and draw them again.
-            if (!first) std::fprintf(out_, "\x1b[%zuA", ports_.size());
-            for (std::size_t i = 0; i < ports_.size(); ++i)
-                std::fprintf(out_, "%s%s\n", kClearLine, progressBarLine(ports_[i], status_[i], now).c_str());
-            break;
-    }
+    // Back up over the bars drawn last time and draw them again.
+    if (!first) std::fprintf(out_, "\x1b[%zuA", ports_.size());
+    for (std::size_t i = 0; i < ports_.size(); ++i)
+        std::fprintf(out_, "%s%s\n", kClearLine, progressBarLine(ports_[i], status_[i], now).c_str());
     std::fflush(out_);
 }
 

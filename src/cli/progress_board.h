@@ -1,7 +1,9 @@
 // The live progress of every port on standard error. The port threads (and
-// the file loaders they run) report into it; the program's main thread draws
-// it: on a terminal one bar per port, redrawn in place; otherwise plain
-// lines, one per phase and per tenth of a transfer; or nothing (--quiet).
+// the file loaders they run) report into it. On a terminal the program's
+// main thread draws one bar per port, redrawn in place; otherwise each
+// report that changes a port's step (a phase, a tenth of a transfer, the
+// verdict) prints its plain line at once, so a log misses no step; with
+// --quiet nothing.
 #pragma once
 
 #include <chrono>
@@ -22,17 +24,21 @@ public:
     // How often the bars are redrawn while nothing changes (rate, time left).
     static constexpr std::chrono::milliseconds kRedraw{100};
 
+    // Lines: prints every port's first step ("opening") at once.
     ProgressBoard(std::vector<std::string> ports, ProgressStyle style, std::FILE* out);
 
     // Any thread.
     void update(std::size_t port, const JobProgress& progress);
     void finish(std::size_t port, JobVerdict verdict);
 
-    // Main thread: draws until every port has finished, then once more.
+    // Main thread: returns when every port has finished; draws the bars
+    // until then, and once more at the end.
     void drawUntilAllEnded();
 
 private:
-    void draw(bool first);  // under mutex_
+    // Under mutex_.
+    void printStepIfChanged(std::size_t port, std::chrono::steady_clock::time_point now);
+    void drawBars(bool first);
 
     const std::vector<std::string> ports_;
     const ProgressStyle style_;

@@ -148,12 +148,15 @@ std::string progressBarLine(const std::string& port, const PortStatus& s, Clock:
 }
 
 std::string plainProgressKey(const PortStatus& s) {
+    if (s.ended) return "ended";
     std::string key(phaseName(s.progress.phase));
     if (transferring(s)) key += " " + std::to_string(s.progress.transfer.percent / kPlainStep);
     return key;
 }
 
 std::string plainProgressLine(const std::string& port, const PortStatus& s, Clock::time_point now) {
+    if (s.ended)
+        return port + ": " + std::string(resultName(s.verdict)) + printed(" (%.2f s)", seconds(s.endedAt - s.started));
     std::string line = port + ": " + std::string(phaseName(s.progress.phase));
     if (!transferring(s)) return line;
     const long percent = s.progress.transfer.percent / kPlainStep * kPlainStep;

@@ -44,8 +44,8 @@ std::string oneLine(std::string_view message);
 // rate, retries and time left while a file goes out; the verdict once ended.
 std::string progressBarLine(const std::string& port, const PortStatus& status,
                             std::chrono::steady_clock::time_point now);
-// The same for a log: one line per phase and per tenth of a transfer,
-// printed when its key (phase and tenth) changes.
+// The same for a log: one line per phase, per tenth of a transfer and for
+// the verdict, printed when its key (phase and tenth, or the end) changes.
 std::string plainProgressKey(const PortStatus& status);
 std::string plainProgressLine(const std::string& port, const PortStatus& status,
                               std::chrono::steady_clock::time_point now);

@@ -136,6 +136,7 @@ TEST(Report, ProgressLines) {
     s.endedAt = start + 2500ms;
     s.verdict = JobVerdict::NoAnswer;
     EXPECT_EQ(progressBarLine("pts/3", s, start + 9s), "pts/3          no answer  2.50 s");
+    EXPECT_EQ(plainProgressLine("pts/3", s, start + 9s), "pts/3: no answer (2.50 s)");
 }
 
 }  // namespace
