@@ -22,6 +22,7 @@ CheckedHexFile readCheckedHexFile(const std::string& path, bool fixChecksums) {
         result.message = FileLoader::checkFailureMessage(check);
         return result;
     }
+    endEveryRecordWithCrLf(text);
     // Only a well-formed file is looked at for its addresses, so a malformed
     // one keeps the check's message.
     const ChipRecords records = dropNoDataRecords(text);

@@ -1,6 +1,7 @@
 // An Intel HEX file as the file loader takes it: read whole, checked and
-// normalised (CheckHexFile, long records split), and the records the chip
-// cannot take dropped (dropNoDataRecords). The file loader runs it after
+// normalised (CheckHexFile, long records split), every record ended by CR LF
+// (endEveryRecordWithCrLf), and the records the chip cannot take dropped
+// (dropNoDataRecords). The file loader runs it after
 // the file is chosen; the command line runs it before it opens any port, so
 // a bad file is refused with the same message before anything is sent.
 #pragma once

@@ -45,11 +45,9 @@ bool tidyTail(std::string& text) {
     std::size_t start = text.size();
     while (start > 0 && isTailFiller(text[start - 1])) --start;
     const std::size_t run = text.size() - start;
-    if (run == 0) return false;
-    if (start == 0) {
-        text.clear();
-        return true;
-    }
+    // A text of filler alone has no last record to tidy after: it stays and
+    // fails the check, rather than pass as an empty file.
+    if (run == 0 || start == 0) return false;
     if (text[start] == kCr && run <= kLastLineEndChars) return false;
     text.resize(start);
     text += kCrLf;

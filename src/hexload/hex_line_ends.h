@@ -14,10 +14,10 @@ namespace qs {
 // Rewrites text in place, in this order:
 //  1. every LF not preceded by CR becomes CR LF;
 //  2. the tail: take the longest run at the end of the text made only of
-//     CR, LF, blank, tab and 0x1A. When nothing comes before it, the text
-//     becomes empty. When the run is empty, or is a CR followed by at most
-//     one character (the last record's own line end, or what the check
-//     takes for it), it stays. Otherwise the run is replaced by CR LF.
+//     CR, LF, blank, tab and 0x1A. When nothing comes before it (no record
+//     at all), when it is empty, or when it is a CR followed by at most one
+//     character (the last record's own line end, or what the check takes
+//     for it), it stays. Otherwise the run is replaced by CR LF.
 // Returns whether the text changed. Nothing else is touched: empty lines or
 // other characters between records stay and fail the check as before.
 //

@@ -15,6 +15,7 @@ constexpr std::size_t kAddressAt = 3;
 constexpr std::size_t kTypeAt = 7;
 constexpr std::size_t kDataAt = 9;
 constexpr std::size_t kRecordWithoutData = 13;  // ':', count, address, type, checksum, CR LF
+constexpr std::size_t kLineEndChars = 2;
 
 constexpr int kDataRecord = 0x00;
 constexpr int kExtendedSegmentAddress = 0x02;
@@ -84,6 +85,29 @@ ChipRecords dropNoDataRecords(std::string& text) {
 
     if (dropping) text.swap(kept);
     return result;
+}
+
+bool endEveryRecordWithCrLf(std::string& text) {
+    bool changed = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t cr =
+            at + kRecordWithoutData - kLineEndChars + 2 * static_cast<std::size_t>(readRecord(text, at).count);
+        if (cr >= text.size()) {
+            text += "\r\n";
+            return true;
+        }
+        const std::size_t lf = cr + 1;
+        if (lf == text.size()) {
+            text += '\n';
+            return true;
+        }
+        if (text[lf] != '\n') {
+            text[lf] = '\n';
+            changed = true;
+        }
+        at = lf + 1;
+    }
+    return changed;
 }
 
 std::string beyondAddressSpaceMessage(std::uint32_t firstAddress) {

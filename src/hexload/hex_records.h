@@ -38,6 +38,15 @@ struct ChipRecords {
 // copied. When it does not fit, text is left unchanged.
 ChipRecords dropNoDataRecords(std::string& text);
 
+// text: a text that CheckHexRecords (or CheckHexFile) has passed. The check
+// takes whatever follows a record's CR for its LF, and lets the last record
+// end without CR LF or with the CR alone; the loader answers a record only
+// once its LF has come, and the file loader waits for an answer only after
+// an LF it sent. So each record's line end becomes CR LF: the character
+// after a CR is made an LF, and what the last record lacks is added.
+// Returns whether the text changed.
+bool endEveryRecordWithCrLf(std::string& text);
+
 // The error box of the file loader for a text that does not fit:
 // "File holds data beyond the chip's address space\r\nFirst address: 0x10000".
 std::string beyondAddressSpaceMessage(std::uint32_t firstAddress);

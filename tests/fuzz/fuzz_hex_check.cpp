@@ -5,7 +5,8 @@
 // correct and at most 32 bytes long, so it checks again as valid and
 // unchanged with neither repair nor long records. The file check is held
 // against the models of the line-end pass and the checker one after the
-// other, and the choice of records for the chip against its own model.
+// other, and the line ends and choice of records for the chip against
+// their own models.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -111,7 +112,8 @@ int modelCheck(std::string& text, bool fix, bool allowLong) {
 }
 
 // The line-end rule character by character: a CR before every LF that
-// lacks one, then the tail of CR, LF, blank, tab and 0x1A.
+// lacks one, then the tail of CR, LF, blank, tab and 0x1A after the last
+// record (a text of such characters alone stays).
 bool modelLineEnds(std::string& text) {
     std::string out;
     bool changed = false;
@@ -125,16 +127,25 @@ bool modelLineEnds(std::string& text) {
     std::size_t start = out.size();
     while (start > 0 && std::strchr("\r\n \t\x1A", out[start - 1]) != nullptr && out[start - 1] != '\0') --start;
     const std::size_t run = out.size() - start;
-    if (run > 0 && start == 0) {
-        out.clear();
-        changed = true;
-    } else if (run > 0 && !(out[start] == '\r' && run <= 2)) {
+    if (run > 0 && start > 0 && !(out[start] == '\r' && run <= 2)) {
         out.resize(start);
         out += "\r\n";
         changed = true;
     }
     text = out;
     return changed;
+}
+
+// A text the checker accepted, record by record, each with CR LF after it.
+std::string modelEndLines(const std::string& text) {
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t line = 11 + 2 * static_cast<std::size_t>(modelParse(text, pos + 1, 2));
+        out.append(text, pos, line);
+        out += "\r\n";
+        pos += line + 2;
+    }
+    return out;
 }
 
 // Records for a chip with 16-bit addresses, one at a time, on a text the
@@ -216,8 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The records for the chip, on a text that passed.
     if (fileResult < 2) {
         std::string chipText = fileText;
+        qs::endEveryRecordWithCrLf(chipText);
+        const std::string ended = modelEndLines(fileText);
+        require(chipText == ended, "line ends for the chip differ from the model");
         const qs::ChipRecords records = qs::dropNoDataRecords(chipText);
-        std::string modelChip = fileText;
+        std::string modelChip = ended;
         const long long beyond = modelDropNoData(modelChip);
         require(records.fits == (beyond < 0), "fit differs from the model");
         if (records.fits) {
@@ -228,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             require(records.firstAddressBeyond == static_cast<std::uint32_t>(beyond),
                     "first address beyond differs from the model");
-            require(chipText == fileText, "a text that does not fit was changed");
+            require(chipText == ended, "a text that does not fit was changed");
         }
     }
 

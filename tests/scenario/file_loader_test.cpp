@@ -151,7 +151,7 @@ TEST_F(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
     EXPECT_TRUE(errorBoxes().empty());
     std::string answers;
     for (int r = 0; r < 10; ++r) answers += "SG";
-    EXPECT_EQ(chip().log().recordAnswers, answers + "G");  // then the end record
+    EXPECT_EQ(chip().log().recordAnswers, answers + "G");                     // then the end record
     const std::string lastRetried = text.substr(text.find(":10009000"), 45);  // record 9 and its CR LF
     EXPECT_TRUE(chipReceived().ends_with(lastRetried + kEndRecordSent));
     EXPECT_EQ(chipReceived().find(":1000A000"), std::string::npos);  // record 10 never went out
@@ -258,6 +258,37 @@ TEST_F(FileLoaderScenario, FileWithoutEndRecordIsClosedByOne) {
             << terminalText();
         EXPECT_EQ(chip().mode(), sim::Mode::Command);
         EXPECT_TRUE(flashHolds(c.text.empty() ? std::vector<std::uint8_t>{} : image));
+        expectSettled();
+        chip().clearLog();
+        form->terminal.ClearButtonClick();
+    }
+}
+
+// The check lets a record end in CR and any character, and the last one end
+// without a line end; the loader answers a record only after its LF.
+TEST_F(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
+    const auto image = pattern(48, 9);
+    const std::string text = hexImage(image);
+    std::string crCr = text;
+    crCr[crCr.find('\n')] = '\r';
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"last line without line end", text.substr(0, text.size() - 2)},
+        {"end-of-file mark after the last CR", text.substr(0, text.size() - 1) + "\x1A"},
+        {"CR CR after a record", crCr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip().resetForTest();
+        ASSERT_TRUE(load(hexFile("ends.hex", c.file)));
+        EXPECT_EQ(chipReceived(), "L\r\n" + text);
+        EXPECT_EQ(chip().log().recordAnswers, std::string(4, 'G'));  // three data records and the end record
+        EXPECT_TRUE(shows("100 % loaded.\r\nDone loading file.\r\n> ")) << terminalText();
+        EXPECT_EQ(chip().mode(), sim::Mode::Command);
+        EXPECT_TRUE(flashHolds(image));
         expectSettled();
         chip().clearLog();
         form->terminal.ClearButtonClick();

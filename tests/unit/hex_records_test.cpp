@@ -91,6 +91,33 @@ TEST(DropNoDataRecords, Table) {
     }
 }
 
+TEST(EndEveryRecordWithCrLf, Table) {
+    const std::string data = ":03000000020030CB";
+    const std::string end = ":00000001FF";
+    const std::string crlf = data + "\r\n" + end + "\r\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"crlf_kept", crlf, crlf},
+        {"last_without_line_end", data + "\r\n" + end, crlf},
+        {"last_with_cr_only", data + "\r\n" + end + "\r", crlf},
+        {"character_after_last_cr", data + "\r\n" + end + "\r\x1A", crlf},
+        {"cr_cr_between_records", data + "\r\r" + end + "\r\n", crlf},
+        {"other_character_after_cr", data + "\rX" + end + "\r\n", crlf},
+        {"long_record", std::string(":20000000") + std::string(64, '0') + "E0\r\n" + end,
+         std::string(":20000000") + std::string(64, '0') + "E0\r\n" + end + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.input;
+        EXPECT_EQ(endEveryRecordWithCrLf(text), c.input != c.expected) << c.name;
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
 TEST(BeyondAddressSpaceMessage, Table) {
     const std::pair<std::uint32_t, const char*> cases[] = {
         {0x10000, "File holds data beyond the chip's address space\r\nFirst address: 0x10000"},
