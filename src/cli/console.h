@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 namespace qs::cli {
 
@@ -13,5 +14,9 @@ void catchStopRequests(std::atomic<bool>& stop);
 
 // Whether standard error is a terminal that live progress bars can redraw.
 bool standardErrorIsTerminal();
+
+// The width in columns of the terminal standard error goes to; 0 when
+// unknown (not a terminal).
+std::size_t terminalColumns();
 
 }  // namespace qs::cli

@@ -1,4 +1,6 @@
+// clang-format off: windows.h before the system headers that may build on it.
 #include <windows.h>
+// clang-format on
 
 #include <io.h>
 
@@ -30,5 +32,11 @@ void catchStopRequests(std::atomic<bool>& stop) {
 }
 
 bool standardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
+std::size_t terminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
 
 }  // namespace qs::cli

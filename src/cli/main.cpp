@@ -59,7 +59,7 @@ ProgressStyle progressStyle(const Arguments& arguments) {
 std::vector<PortReport> runAll(const Arguments& arguments) {
     const std::size_t n = arguments.ports.size();
     std::vector<PortReport> reports(n);
-    ProgressBoard board(arguments.ports, progressStyle(arguments), stderr);
+    ProgressBoard board(arguments.ports, progressStyle(arguments), stderr, terminalColumns());
     std::vector<std::thread> threads;
     threads.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {

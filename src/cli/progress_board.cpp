@@ -9,8 +9,13 @@ constexpr const char* kClearLine = "\r\x1b[K";
 
 }  // namespace
 
-ProgressBoard::ProgressBoard(std::vector<std::string> ports, ProgressStyle style, std::FILE* out)
-    : ports_(std::move(ports)), style_(style), out_(out), status_(ports_.size()), printed_(ports_.size()) {
+ProgressBoard::ProgressBoard(std::vector<std::string> ports, ProgressStyle style, std::FILE* out, std::size_t columns)
+    : ports_(std::move(ports)),
+      style_(style),
+      out_(out),
+      columns_(columns),
+      status_(ports_.size()),
+      printed_(ports_.size()) {
     const auto now = Clock::now();
     for (PortStatus& s : status_) s.started = now;
     if (style_ != ProgressStyle::Lines) return;
@@ -76,7 +81,8 @@ void ProgressBoard::drawBars(bool first) {
     // Back up over the bars drawn last time and draw them again.
     if (!first) std::fprintf(out_, "\x1b[%zuA", ports_.size());
     for (std::size_t i = 0; i < ports_.size(); ++i)
-        std::fprintf(out_, "%s%s\n", kClearLine, progressBarLine(ports_[i], status_[i], now).c_str());
+        std::fprintf(out_, "%s%s\n", kClearLine,
+                     cutToWidth(progressBarLine(ports_[i], status_[i], now), columns_).c_str());
     std::fflush(out_);
 }
 

@@ -24,8 +24,9 @@ public:
     // How often the bars are redrawn while nothing changes (rate, time left).
     static constexpr std::chrono::milliseconds kRedraw{100};
 
-    // Lines: prints every port's first step ("opening") at once.
-    ProgressBoard(std::vector<std::string> ports, ProgressStyle style, std::FILE* out);
+    // Lines: prints every port's first step ("opening") at once. Bars: each
+    // bar is cut to `columns` (the terminal's width; 0 when unknown).
+    ProgressBoard(std::vector<std::string> ports, ProgressStyle style, std::FILE* out, std::size_t columns = 0);
 
     // Any thread.
     void update(std::size_t port, const JobProgress& progress);
@@ -43,6 +44,7 @@ private:
     const std::vector<std::string> ports_;
     const ProgressStyle style_;
     std::FILE* out_;
+    const std::size_t columns_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<PortStatus> status_;

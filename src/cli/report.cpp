@@ -147,6 +147,15 @@ std::string progressBarLine(const std::string& port, const PortStatus& s, Clock:
     return line + transferFigures(s, now);
 }
 
+std::string cutToWidth(std::string line, std::size_t columns) {
+    if (columns == 0 || line.size() < columns) return line;
+    std::size_t cut = columns - 1;
+    // Not inside a UTF-8 character of a port's name.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line.resize(cut);
+    return line;
+}
+
 std::string plainProgressKey(const PortStatus& s) {
     if (s.ended) return "ended";
     std::string key(phaseName(s.progress.phase));

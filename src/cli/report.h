@@ -44,6 +44,10 @@ std::string oneLine(std::string_view message);
 // rate, retries and time left while a file goes out; the verdict once ended.
 std::string progressBarLine(const std::string& port, const PortStatus& status,
                             std::chrono::steady_clock::time_point now);
+// A bar line cut to fit a terminal `columns` wide, one column short of it:
+// a line that fills the last column makes some terminals wrap, and the
+// redraw in place would then miss its lines. 0 columns: not cut.
+std::string cutToWidth(std::string line, std::size_t columns);
 // The same for a log: one line per phase, per tenth of a transfer and for
 // the verdict, printed when its key (phase and tenth, or the end) changes.
 std::string plainProgressKey(const PortStatus& status);

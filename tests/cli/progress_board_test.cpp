@@ -3,6 +3,7 @@
 #include "cli/progress_board.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -92,6 +93,44 @@ TEST(ProgressBoard, NoStepOfAnyPortIsMissed) {
     board.drawUntilAllEnded();
     for (std::thread& t : threads) t.join();
     for (const std::string& port : ports) EXPECT_EQ(out.linesOf(port), kLoadLines) << port;
+}
+
+TEST(ProgressBoard, BarsFitTheTerminal) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::FILE* out = ::fdopen(pipeEnds[1], "w");
+    ASSERT_TRUE(out);
+    constexpr std::size_t kColumns = 40;
+    ProgressBoard board({"pts/3", "pts/4"}, ProgressStyle::Bars, out, kColumns);
+    board.update(0, progressOf({Phase::Loading, 50}));
+    std::thread drawing([&board] { board.drawUntilAllEnded(); });
+
+    // A loading bar is drawn at once; then both ports end.
+    std::string drawn;
+    char buffer[4096];
+    while (drawn.find("pts/4") == std::string::npos) {
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        drawn.append(buffer, static_cast<std::size_t>(n));
+    }
+    board.finish(0, JobVerdict::Success);
+    board.finish(1, JobVerdict::NoAnswer);
+    drawing.join();
+    std::fclose(out);
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        drawn.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+
+    std::size_t bars = 0;
+    for (std::size_t start = 0, end; (end = drawn.find('\n', start)) != std::string::npos; start = end + 1) {
+        // What shows of a line: after its clear-line sequence.
+        const std::size_t shown = drawn.rfind("\x1b[K", end) + 3;
+        ASSERT_LE(shown, end);
+        EXPECT_LT(end - shown, kColumns) << drawn.substr(shown, end - shown);
+        ++bars;
+    }
+    EXPECT_GE(bars, 4u);
+    EXPECT_NE(drawn.find("pts/3          loading    [####"), std::string::npos) << drawn;
 }
 
 TEST(ProgressBoard, QuietPrintsNothing) {

@@ -105,6 +105,20 @@ TEST(Report, DataLinesMarkThePortOnlyWhenThereAreSeveral) {
     EXPECT_EQ(dataOutput(JobCommand::Load, {a}), "");
 }
 
+TEST(Report, BarLinesCutToTheTerminal) {
+    const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+        {"pts/3  loading", 0, "pts/3  loading"},
+        {"pts/3  loading", 15, "pts/3  loading"},
+        {"pts/3  loading", 14, "pts/3  loadin"},
+        {"pts/3  loading", 6, "pts/3"},
+        {"pts/3  loading", 1, ""},
+        // Not inside a character: é is two bytes.
+        {"caf\xc3\xa9-port", 5, "caf"},
+        {"caf\xc3\xa9-port", 6, "caf\xc3\xa9"},
+    };
+    for (const auto& [line, columns, cut] : cases) EXPECT_EQ(cutToWidth(line, columns), cut) << line << " " << columns;
+}
+
 TEST(Report, VerdictLines) {
     PortReport r{"SIM", resultOf(JobVerdict::Refused, 1250ms, 6)};
     r.result.messages = {"Incorrect Check Sum (S)", "File loading failed."};
