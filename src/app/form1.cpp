@@ -24,7 +24,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       ports(*this, state, PortSelectionDialog, serial),
       portNames(PortSelectionDialog, NewPortNameDialog, RemovePortNameDialog, shell),
       devices(PortSelectionDialog, portNames, main),
-      input(*this, state, shell, terminal, serial),
+      input(state, shell, terminal, serial),
       channel(terminal, serial),
       loader(*this, state, serial, terminal, channel),
       registers(*this, shell, terminal, channel),

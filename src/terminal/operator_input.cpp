@@ -15,8 +15,8 @@ constexpr const char* kSendShortRead = "COULD NOT READ THE ENTIRE FILE!!!";
 
 }  // namespace
 
-OperatorInput::OperatorInput(MainControls& ui, AppState& state, Shell& shell, Terminal& terminal, SerialLink& link)
-    : ui_(ui), state_(state), shell_(shell), terminal_(terminal), link_(link) {}
+OperatorInput::OperatorInput(AppState& state, Shell& shell, Terminal& terminal, SerialLink& link)
+    : state_(state), shell_(shell), terminal_(terminal), link_(link) {}
 
 std::string OperatorInput::folderPart(const std::string& path) {
     const auto slash = lastPathSeparator(path);

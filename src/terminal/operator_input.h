@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/shell.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
@@ -17,7 +16,7 @@ class PacedSending;
 
 class OperatorInput {
 public:
-    OperatorInput(MainControls& ui, AppState& state, Shell& shell, Terminal& terminal, SerialLink& link);
+    OperatorInput(AppState& state, Shell& shell, Terminal& terminal, SerialLink& link);
     OperatorInput(const OperatorInput&) = delete;
     OperatorInput& operator=(const OperatorInput&) = delete;
 
@@ -48,7 +47,6 @@ public:
     static std::string folderPart(const std::string& path);
 
 private:
-    MainControls& ui_;
     AppState& state_;
     Shell& shell_;
     Terminal& terminal_;

@@ -43,7 +43,9 @@ TEST(FormatDumpLine, GoldenLines) {
         const std::size_t next = FormatDumpLine(line, c.address, c.text, c.position, c.count);
         EXPECT_EQ(line, c.line);
         EXPECT_EQ(next, c.position + 2 * c.count);
-        if (c.count > 0) EXPECT_EQ(line[kDumpCharColumn - 1], ' ');
+        if (c.count > 0) {
+            EXPECT_EQ(line[kDumpCharColumn - 1], ' ');
+        }
     }
     std::string full;
     FormatDumpLine(full, 0, std::string(32, '4'), 0, 16);
@@ -95,7 +97,9 @@ TEST(ExtractDumpText, LineBreaksBetweenRecordsAreRepairedAndTheTextEndsAtTheFirs
         const std::string before = text;
         const HexCheckResult result = CheckHexRecords(text, false, false);
         EXPECT_EQ(result == HexCheckResult::Valid, c.passesCheck) << static_cast<int>(result);
-        if (c.passesCheck) EXPECT_EQ(text, before);
+        if (c.passesCheck) {
+            EXPECT_EQ(text, before);
+        }
     }
 }
 

@@ -31,7 +31,7 @@ constexpr auto kSilence = 200ms;
 
 struct OperatorInputTest : TerminalFixture {
     SerialLink link{ui, state, main, shell, terminal};
-    OperatorInput input{ui, state, shell, terminal, link};
+    OperatorInput input{state, shell, terminal, link};
     fs::path dir;
     int master = -1;
 
