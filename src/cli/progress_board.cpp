@@ -37,12 +37,12 @@ void ProgressBoard::update(std::size_t port, const JobProgress& progress) {
     changed_.notify_all();
 }
 
-void ProgressBoard::finish(std::size_t port, JobVerdict verdict) {
+void ProgressBoard::finish(std::size_t port, JobVerdict verdict, Clock::duration elapsed) {
     {
         std::lock_guard lock(mutex_);
         PortStatus& s = status_[port];
         s.ended = true;
-        s.endedAt = Clock::now();
+        s.endedAt = s.started + elapsed;
         s.verdict = verdict;
         ++ended_;
         if (style_ == ProgressStyle::Lines) printStepIfChanged(port, s.endedAt);

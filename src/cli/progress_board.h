@@ -30,7 +30,8 @@ public:
 
     // Any thread.
     void update(std::size_t port, const JobProgress& progress);
-    void finish(std::size_t port, JobVerdict verdict);
+    // elapsed: the job's own time, so that its line and the summary agree.
+    void finish(std::size_t port, JobVerdict verdict, std::chrono::steady_clock::duration elapsed);
 
     // Main thread: returns when every port has finished; draws the bars
     // until then, and once more at the end.

@@ -73,7 +73,7 @@ TEST(ProgressBoard, PlainLinePerStep) {
     ASSERT_TRUE(out.get());
     ProgressBoard board({"pts/3"}, ProgressStyle::Lines, out.get());
     for (const Step& step : kLoadSteps) board.update(0, progressOf(step));
-    board.finish(0, JobVerdict::Success);
+    board.finish(0, JobVerdict::Success, {});
     board.drawUntilAllEnded();
     EXPECT_EQ(out.linesOf("pts/3"), kLoadLines);
 }
@@ -87,7 +87,7 @@ TEST(ProgressBoard, NoStepOfAnyPortIsMissed) {
     for (std::size_t i = 0; i < ports.size(); ++i) {
         threads.emplace_back([&board, i] {
             for (const Step& step : kLoadSteps) board.update(i, progressOf(step));
-            board.finish(i, JobVerdict::Success);
+            board.finish(i, JobVerdict::Success, {});
         });
     }
     board.drawUntilAllEnded();
@@ -113,8 +113,8 @@ TEST(ProgressBoard, BarsFitTheTerminal) {
         ASSERT_GT(n, 0);
         drawn.append(buffer, static_cast<std::size_t>(n));
     }
-    board.finish(0, JobVerdict::Success);
-    board.finish(1, JobVerdict::NoAnswer);
+    board.finish(0, JobVerdict::Success, {});
+    board.finish(1, JobVerdict::NoAnswer, {});
     drawing.join();
     std::fclose(out);
     for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
@@ -138,7 +138,7 @@ TEST(ProgressBoard, QuietPrintsNothing) {
     ASSERT_TRUE(out.get());
     ProgressBoard board({"SIM"}, ProgressStyle::None, out.get());
     board.update(0, progressOf({Phase::Loading, 50}));
-    board.finish(0, JobVerdict::Refused);
+    board.finish(0, JobVerdict::Refused, {});
     board.drawUntilAllEnded();
     EXPECT_EQ(std::ftell(out.get()), 0);
 }
