@@ -24,6 +24,3 @@ if(QUILLSTAR_WINE64)
       WINEARCH=win64 WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" ${QUILLSTAR_WINE64})
 endif()
 
-# GCC 12 warns of overlapping copies inside std::string that cannot happen
-# (its bug 105329); the Windows build turns that one warning off.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
