@@ -48,7 +48,7 @@ void PacedSender::Execute() {
         const long percent = static_cast<long>((i + 1) * 100 / total);
         if (progress_ && percent != shownPercent) {
             shownPercent = percent;
-            links_.terminal.ShowProgressLine(kProgressPrefix, progressLine(percent));
+            links_.terminal.ShowProgressLine(progressLine(percent));
         }
     }
     if (stopped) {

@@ -357,25 +357,24 @@ void Terminal::ClearTerminal() {
 
 int Terminal::displayedCount() const { return displayedCount_; }
 
-void Terminal::showProgressLineNow(std::string_view prefix, std::string_view text) {
+void Terminal::showProgressLineNow(std::string text) {
     std::lock_guard lock(state_.TerminalLock);
-    const std::string_view last = ui_.Memo1.lastLine();
-    const bool ours = last.starts_with(prefix) && last.size() > prefix.size() &&
-                      last.find_first_not_of("0123456789 %", prefix.size()) == std::string_view::npos;
-    if (ours) {
+    // Only the very line shown last is ours: text received after it, even
+    // digits alone, makes the last line another.
+    if (!progressLineShown_.empty() && ui_.Memo1.lastLine() == progressLineShown_)
         ui_.Memo1.replaceLastLine(text);
-        return;
-    }
-    addTerminalLineNow(text);
+    else
+        addTerminalLineNow(text);
+    progressLineShown_ = std::move(text);
 }
 
-void Terminal::ShowProgressLine(std::string_view prefix, std::string text) {
+void Terminal::ShowProgressLine(std::string text) {
     if (!main_.isMainThread()) {
-        handOver([this, p = std::string(prefix), text = std::move(text)] { showProgressLineNow(p, text); });
+        handOver([this, text = std::move(text)]() mutable { showProgressLineNow(std::move(text)); });
         return;
     }
     main_.runPending();
-    showProgressLineNow(prefix, text);
+    showProgressLineNow(std::move(text));
 }
 
 std::string Terminal::transform(std::string_view t, std::size_t oldLength, PrintingMode mode) {

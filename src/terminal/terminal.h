@@ -105,11 +105,11 @@ public:
     void CountDisplayed(int n);
     void ClearTerminal();
     int displayedCount() const;  // main thread
-    // Replaces the last line by `text` when it is an earlier progress line
-    // (it begins with `prefix` and holds nothing but the digits and " %"
-    // a progress line has); otherwise adds `text` as a line, so that
-    // received text is never overwritten. DisplayedCount is not changed.
-    void ShowProgressLine(std::string_view prefix, std::string text);
+    // Replaces the last line by `text` when it is still the progress line
+    // shown last, as it was shown; otherwise (received text came after it,
+    // or the terminal was cleared) adds `text` as a line, so that received
+    // text is never overwritten. DisplayedCount is not changed.
+    void ShowProgressLine(std::string text);
 
     // ---- Options and handlers (main thread) ----
     void ClearButtonClick();
@@ -146,7 +146,7 @@ public:
 private:
     // The display step, main thread; `at` is when a stamped chunk arrived.
     void showReceived(std::string_view chunk, const std::optional<Moment>& at);
-    void showProgressLineNow(std::string_view prefix, std::string_view text);
+    void showProgressLineNow(std::string text);
     void countDisplayedLocked(int n);
     // Queues a terminal operation for the main thread (caller not on it).
     void handOver(std::function<void()> fn);
@@ -175,6 +175,7 @@ private:
 
     // Main thread only (under TerminalLock where they touch the text).
     int displayedCount_ = 0;
+    std::string progressLineShown_;  // under TerminalLock
     bool autoScroll_ = true;
     bool parseBackspaces_ = true;
     PrintingMode printingMode_ = PrintingMode::Ascii;

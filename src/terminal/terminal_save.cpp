@@ -1,7 +1,6 @@
 #include "terminal/terminal_save.h"
 
 #include <cstdio>
-#include <memory>
 #include <mutex>
 
 #include "terminal/operator_input.h"
@@ -17,9 +16,11 @@ void saveTerminal(MainControls& ui, AppState& state, Shell& shell) {
         std::lock_guard lock(state.TerminalLock);
         text = ui.Memo1.text();
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path->c_str(), "wb"), &std::fclose);
-    const bool written =
-        file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && std::fflush(file.get()) == 0;
+    std::FILE* file = std::fopen(path->c_str(), "wb");
+    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // Some file systems (a network share, a quota) report a failed write
+    // only when the file is closed.
+    if (file && std::fclose(file) != 0) written = false;
     if (!written) shell.messageBox(BoxKind::Warning, kSaveFailed);
 }
 

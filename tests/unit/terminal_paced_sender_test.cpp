@@ -67,12 +67,19 @@ TEST_F(PacedSenderTest, CancelStopsBeforeTheNextByte) {
 }
 
 TEST_F(PacedSenderTest, ProgressReplacesOnlyItsOwnLine) {
-    terminal.ShowProgressLine(PacedSender::kProgressPrefix, PacedSender::progressLine(1));
-    terminal.ShowProgressLine(PacedSender::kProgressPrefix, PacedSender::progressLine(2));
+    terminal.ShowProgressLine(PacedSender::progressLine(1));
+    terminal.ShowProgressLine(PacedSender::progressLine(2));
     EXPECT_EQ(shown(), "Sending file: 2 %");
-    route("echo");  // received text continues the line: it is no longer ours
-    terminal.ShowProgressLine(PacedSender::kProgressPrefix, PacedSender::progressLine(3));
-    EXPECT_EQ(shown(), "Sending file: 2 %echo\r\nSending file: 3 %");
+    // Received text continues the line, digits and blanks too (an echo of
+    // the file): the line is no longer ours.
+    for (const char* echo : {"echo", "12 3", "%"}) {
+        SCOPED_TRACE(echo);
+        terminal.ClearTerminal();
+        terminal.ShowProgressLine(PacedSender::progressLine(2));
+        route(echo);
+        terminal.ShowProgressLine(PacedSender::progressLine(3));
+        EXPECT_EQ(shown(), "Sending file: 2 %" + std::string(echo) + "\r\nSending file: 3 %");
+    }
 }
 
 }  // namespace
