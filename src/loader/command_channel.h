@@ -10,6 +10,7 @@
 // next answer.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -47,7 +48,13 @@ public:
     //
     // Blocks the calling thread (main thread or a worker) for the whole
     // wait; at most one call waits at a time.
-    bool SendCommandAndWait(std::string_view bytes, std::chrono::milliseconds timeout);
+    //
+    // proceed: the caller's flag that its canceller clears before calling
+    // CancelWait. A CancelWait that comes before AwaitingPrompt is set finds
+    // no wait to end; the cleared flag then ends this call the same way,
+    // true at once, and nothing is sent.
+    bool SendCommandAndWait(std::string_view bytes, std::chrono::milliseconds timeout,
+                            const std::atomic<bool>* proceed = nullptr);
 
     // Any thread: clears AwaitingPrompt; a waiting SendCommandAndWait returns
     // true at once, and later chunks go to the display again.

@@ -43,7 +43,7 @@ void Crc::focusTerminal() {
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
 }
 
-bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used) {
+bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used, const std::atomic<bool>* proceed) {
     RangeTexts range;
     onMain([&] { range = {commandField(ui_.Range_Begin.text()), commandField(ui_.Range_End.text())}; });
     std::string command(prefix);
@@ -52,7 +52,7 @@ bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used) {
     command += range.end;
     command += "\r\n";
 
-    bool prompt = channel_.SendCommandAndWait(command, kRangeCommandTimeout);
+    bool prompt = channel_.SendCommandAndWait(command, kRangeCommandTimeout, proceed);
     onMain([&] {
         if (!prompt) shell_.messageBox(BoxKind::Warning, "No response from the Q52\r\nTry resetting the loader");
         focusTerminal();

@@ -64,8 +64,10 @@ public:
     //
     // Any thread. On a worker, reading the fields, the box and the focus are
     // carried out on the main thread (the worker waits for each); the
-    // command is sent and waited for on the calling thread.
-    bool SendRangeCommand(std::string_view prefix, RangeTexts* used = nullptr);
+    // command is sent and waited for on the calling thread. `proceed`: as
+    // for SendCommandAndWait.
+    bool SendRangeCommand(std::string_view prefix, RangeTexts* used = nullptr,
+                          const std::atomic<bool>* proceed = nullptr);
 
     // Main thread. Invalid range: the line "The range entered is not valid,
     // cannot perform CRC", nothing sent. Otherwise "C " (Flash) or "CX "

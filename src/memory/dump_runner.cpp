@@ -1,6 +1,5 @@
 #include "memory/dump_runner.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -123,7 +122,9 @@ DumpOutcome DumpRunner::run() {
     onMain([this] { context_.busy.EnterBusyMode(); });
     terminal.AddTerminalLine("");
 
-    if (!context_.crc.SendRangeCommand(request_.commandPrefix)) return DumpOutcome::NoResponse;
+    // CANCEL may come before the wait has begun (the range is read on the
+    // main thread first): DumpProceed then stops the command from going out.
+    if (!context_.crc.SendRangeCommand(request_.commandPrefix, nullptr, &DumpProceed)) return DumpOutcome::NoResponse;
     // Length first: only what was counted is used, as more may follow.
     const int n = context_.channel.ResponseLength();
     std::string reply = context_.channel.TakeResponse();

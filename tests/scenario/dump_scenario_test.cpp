@@ -354,6 +354,27 @@ TEST_F(DumpScenario, CancelDuringThePromptWaitEndsAtOnceAndShowsNothing) {
     }
 }
 
+// CANCEL queued right behind the worker's entry into the busy state comes
+// before the worker reads the range, so before its command's wait begins.
+TEST_F(DumpScenario, CancelBeforeTheCommandGoesOutSendsNothing) {
+    main.runPending();
+    form->DumpButton.onClick();
+    ASSERT_TRUE(main.waitForWork(3000ms));  // the worker asks for the busy state
+    main.postToMain([this] {
+        ASSERT_EQ(form->ReloadButton.caption(), "CANCEL");
+        form->ReloadButton.onClick();
+    });
+    main.runPending();
+    EXPECT_FALSE(form->dump.running());
+    EXPECT_EQ(chipReceived().find("D "), std::string::npos) << chipReceived();
+    // Before, the command went out and its answer was discarded until the
+    // wait ran out with the "No response" box.
+    EXPECT_TRUE(shell.boxes().empty());
+    main.runPending();
+    EXPECT_EQ(terminalText(), "before\r\n");
+    expectIdle();
+}
+
 TEST_F(DumpScenario, InvalidRangeStartsNothing) {
     setRange("0", "4000");
     form->DumpButton.onClick();
