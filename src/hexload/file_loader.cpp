@@ -195,13 +195,13 @@ void FileLoader::Execute() {
         return;
     }
 
-    const Outcome outcome = transfer(text);
+    const LoadVerdict outcome = transfer(text);
     switch (outcome) {
-        case Outcome::Cancelled:
+        case LoadVerdict::Cancelled:
             terminal.AddTerminalLine("Operation cancelled.");
             links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
             break;
-        case Outcome::Done:
+        case LoadVerdict::Done:
             // Without its end record the loader would take the next command
             // for a record.
             if (!endsWithEndRecord(text)) {
@@ -212,8 +212,7 @@ void FileLoader::Execute() {
             }
             terminal.AddTerminalLine(isVerify() ? "File verified." : "Done loading file.");
             break;
-        case Outcome::Failed:
-        case Outcome::Unanswered:
+        default:  // Failed or Unanswered: the transfer gives no other verdict
             terminal.AddTerminalLine(isVerify() ? "File verify failed." : "File loading failed.");
             links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
             break;
@@ -226,23 +225,10 @@ void FileLoader::Execute() {
     terminal.SetDisplayEnabled(true);
     terminal.AddTerminalLine("> ");
     main.runOnMain([this] { links_.busy.LeaveBusyMode(); });
-    switch (outcome) {
-        case Outcome::Done:
-            verdict_ = LoadVerdict::Done;
-            break;
-        case Outcome::Cancelled:
-            verdict_ = LoadVerdict::Cancelled;
-            break;
-        case Outcome::Failed:
-            verdict_ = LoadVerdict::Failed;
-            break;
-        case Outcome::Unanswered:
-            verdict_ = LoadVerdict::Unanswered;
-            break;
-    }
+    verdict_ = outcome;
 }
 
-FileLoader::Outcome FileLoader::transfer(const std::string& text) {
+LoadVerdict FileLoader::transfer(const std::string& text) {
     Terminal& terminal = links_.terminal;
     SerialLink& serial = links_.serial;
     const bool verify = isVerify();
@@ -333,10 +319,10 @@ FileLoader::Outcome FileLoader::transfer(const std::string& text) {
     // next words belong to the terminal again.
     terminal.ResetReceiveBuffers();
 
-    if (cancelRequested_) return Outcome::Cancelled;
-    if (position >= n && recordAccepted_) return Outcome::Done;
+    if (cancelRequested_) return LoadVerdict::Cancelled;
+    if (position >= n && recordAccepted_) return LoadVerdict::Done;
     // timedOut stays on only while the latest attempt went unanswered.
-    return timedOut || serial.disconnected() ? Outcome::Unanswered : Outcome::Failed;
+    return timedOut || serial.disconnected() ? LoadVerdict::Unanswered : LoadVerdict::Failed;
 }
 
 void FileLoader::dropLateAnswers(int count) {

@@ -130,13 +130,11 @@ protected:
     void Execute() override;
 
 private:
-    // How the transfer ended, for the verdict.
-    enum class Outcome { Cancelled, Done, Failed, Unanswered };
-
     bool isVerify() const { return !loaderCommand_.empty() && loaderCommand_[0] == 'V'; }
     void errorBox(const char* text);
     void endFailedStart();
-    Outcome transfer(const std::string& text);
+    // Cancelled, Done, Failed or Unanswered.
+    LoadVerdict transfer(const std::string& text);
     // After a second unanswered attempt of a retried record. Returns whether
     // the loader was brought back into a fresh load or verify mode.
     bool recover(int& recordRetries);
