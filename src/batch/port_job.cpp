@@ -179,11 +179,11 @@ private:
         // A line without DTR (a pseudo-terminal) gains nothing from the
         // reset's pauses; the loader answers CR LF all the same.
         const bool dtr = form_.serial.dtrLineWorks();
-        const bool greeted = !dtr && awaitBanner();
-        const bool prompt = form_.loader.enterLoader(dtr);
-        if (prompt) {
-            // Once the banner's prompt has been taken, no other is owed.
-            if (!greeted) dropLatePrompts();
+        if (!dtr) awaitBanner();
+        if (form_.loader.enterLoader(dtr)) {
+            // Even after a greeting, the prompt taken may not be the CR LF's
+            // own: bytes the port held from its last user come first.
+            dropLatePrompts();
             return true;
         }
         const auto& lines = LoaderControls::kNoResponseLines;
@@ -193,18 +193,16 @@ private:
 
     // Without a DTR line, a chip that resets as the port opens greets with
     // its banner and prompt: waited for first (ending as the prompt comes),
-    // so that the prompt of the CR LF is the only one still to come. True
-    // when the banner came.
-    bool awaitBanner() {
+    // so that the CR LF is not sent into a booting chip.
+    void awaitBanner() {
         constexpr std::chrono::milliseconds kBannerWait{250};
-        const bool greeted = form_.channel.SendCommandAndWait({}, kBannerWait);
+        form_.channel.SendCommandAndWait({}, kBannerWait);
         form_.channel.TakeResponse();
-        return greeted;
     }
 
-    // Should the banner have come later all the same, its prompt follows the
-    // one taken; left in the line it would answer the next command in its
-    // place: take prompts until the line has been quiet for one idle step.
+    // A prompt that follows the one taken (a late banner's, or the CR LF's
+    // own after one left over) would answer the next command in its place:
+    // take prompts until the line has been quiet for one idle step.
     void dropLatePrompts() {
         form_.channel.TakeResponse();
         while (form_.channel.SendCommandAndWait({}, CommandChannel::kWaitStep)) form_.channel.TakeResponse();

@@ -57,6 +57,7 @@ public:
         // Asked for at open, as the termios backend asks its driver.
         if (adapter) {
             lowLatency_ = adapter->hasLowLatencyMode;
+            hasDtrLine_ = adapter->hasDtrLine;
             hold_.emplace(lowLatency_ ? adapter->lowLatencyTimer : adapter->latencyTimer);
         }
         frame_ = frameTime(settings_);
@@ -139,7 +140,7 @@ public:
 
     bool setDtr(bool on) override {
         std::lock_guard lock(mutex_);
-        if (chip_.vanished()) return false;
+        if (chip_.vanished() || !hasDtrLine_) return false;
         // Bytes that have already arrived reach the chip before the line changes.
         const Clock::time_point now = Clock::now();
         deliverDue(now);
@@ -184,6 +185,7 @@ private:
     sim::Tx9q52& chip_;
     std::optional<ReceiveHold> hold_;  // the adapter's timer, when there is an adapter
     bool lowLatency_ = false;
+    bool hasDtrLine_ = true;
     std::atomic<bool> interrupted_{false};
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -8,6 +8,8 @@
 // driver has been asked for low latency. The SIM port asks for it at open
 // just as the termios backend does, and gets it when `hasLowLatencyMode`.
 // Without a model (the default) every byte is readable as it arrives.
+// An adapter without `hasDtrLine` (three wires, or a pseudo-terminal's
+// stand-in) refuses DTR changes and the chip never sees one.
 #pragma once
 
 #include <chrono>
@@ -23,6 +25,7 @@ struct UsbAdapterModel {
     std::chrono::milliseconds latencyTimer{16};
     std::chrono::milliseconds lowLatencyTimer{1};
     bool hasLowLatencyMode = true;
+    bool hasDtrLine = true;
 };
 
 // The adapter of SIM ports opened from now on; nullopt for none.

@@ -16,6 +16,7 @@
 #include "app/preferences.h"
 #include "cli_files.h"
 #include "platform/serial_device.h"
+#include "sim/sim_port.h"
 #include "sim/tx9q52.h"
 
 namespace qs {
@@ -245,6 +246,33 @@ TEST_F(PortJobTest, CrcOfTheRange) {
     EXPECT_EQ(result.crc, expected);
     EXPECT_NE(std::find(chip().log().commands.begin(), chip().log().commands.end(), "C 100 4FF"),
               chip().log().commands.end());
+}
+
+// On a line without DTR the job waits for the chip's greeting, then sends
+// CR LF. Prompts it did not ask for (left from an earlier user of the port)
+// may end both waits; the CR LF's own answer, slowed here, must still not be
+// taken for the answer to the command.
+TEST_F(PortJobTest, PromptsNobodyAskedForAreNotTakenForAnswers) {
+    sim::setSimAdapterModel(sim::UsbAdapterModel{.hasDtrLine = false});
+    struct NoAdapterAfterwards {
+        ~NoAdapterAfterwards() { sim::setSimAdapterModel(std::nullopt); }
+    } restore;
+    sim::FaultPlan slow;
+    slow.replyDelay = std::chrono::milliseconds(20);
+    chip().setFaults(slow);
+    const auto first = sim::Clock::now() + std::chrono::milliseconds(150) - slow.replyDelay;
+    chip().sendUnsolicited("\r\n>", first);
+    chip().sendUnsolicited("\r\n>", first + std::chrono::milliseconds(10));
+
+    JobRequest r = request(JobCommand::Crc);
+    r.begin = "0";
+    r.end = "FF";
+    const JobResult result = runPortJob(r);
+    ASSERT_EQ(result.verdict, JobVerdict::Success) << (result.messages.empty() ? "" : result.messages[0]);
+    const std::vector<std::uint8_t> erased(256, 0xFF);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04X", sim::crc16(erased.data(), erased.size()));
+    EXPECT_EQ(result.crc, expected);
 }
 
 TEST_F(PortJobTest, EncryptionMemoryHasNoCrcDumpOrDisplay) {
