@@ -243,6 +243,10 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
     if (listener) listener->loadProgress({0, static_cast<long long>(text.size()), 0, 0});
 
     const std::size_t n = text.size();
+    // After the file's own end record the loader leaves its mode with CR LF
+    // and its prompt: taken here, so that it never shows after the verdict.
+    const std::size_t endRecordLineFeed =
+        endsWithEndRecord(text) ? text.find(static_cast<char>(kLineFeed), text.rfind(':')) : std::string::npos;
     std::size_t position = 0;
     std::size_t recordStart = 0;
     int recordRetries = 0;
@@ -273,7 +277,8 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         // A record's answer can only follow its line feed: whatever came
         // before (a stray byte, an echo, an answer that missed its wait) is
         // no answer to this record.
-        if (ch == kLineFeed) terminal.ArmFreshCapture();
+        const bool leavesMode = position == endRecordLineFeed;
+        if (ch == kLineFeed) terminal.ArmFreshCapture(leavesMode);
         serial.SendByte(ch);
         ++position;
         ++sent;
@@ -303,6 +308,7 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         }
         const int answer = terminal.PopCaptured();
         if (answer == kRecordAccepted) {
+            if (leavesMode) terminal.waitCaptured('>', kPromptTimeout);
             recordStart = position;
             recordRetries = 0;
             if (lateAnswers > 0 && position < n) dropLateAnswers(lateAnswers);

@@ -143,6 +143,12 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
             routerChanged_.notify_all();
             return;
         }
+        if (keepAnswerTail_) {
+            captureQueue_.append(bytes, n);
+            lock.unlock();
+            routerChanged_.notify_all();
+            return;
+        }
         if (!displayEnabled_) return;
         const std::string_view text = textOf({reinterpret_cast<const char*>(bytes), n});
         // Queued under RouterLock so that the main thread shows chunks in
@@ -202,10 +208,20 @@ void Terminal::ArmCapture(bool on) {
     if (on && captureQueue_.count() == 0) captureArmed_ = true;
 }
 
-void Terminal::ArmFreshCapture() {
+void Terminal::ArmFreshCapture(bool keepTail) {
     std::lock_guard lock(routerLock_);
     captureQueue_.clear();
     captureArmed_ = true;
+    keepAnswerTail_ = keepTail;
+}
+
+bool Terminal::waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(routerLock_);
+    return routerChanged_.wait_for(lock, timeout, [&] {
+        for (int i = 0; i < captureQueue_.count(); ++i)
+            if (captureQueue_.at(static_cast<std::size_t>(captureQueue_.head() + i)) == byte) return true;
+        return false;
+    });
 }
 
 bool Terminal::waitCaptureDisarmed(std::chrono::milliseconds timeout) {
@@ -226,6 +242,7 @@ int Terminal::capturedCount() {
 void Terminal::ResetReceiveBuffers() {
     std::lock_guard lock(routerLock_);
     captureArmed_ = false;
+    keepAnswerTail_ = false;
     captureQueue_.clear();
     responseLength_ = 0;
     routerChanged_.notify_all();

@@ -4,7 +4,7 @@
 // if just received, goes through ReceiveRouter, which sends it to exactly one
 // place: nowhere (DiscardReceived), the ResponseBuffer (a command waits for
 // the ">" prompt), the CaptureQueue (the file loader waits for a record's
-// answer letter) or the display. The routing and both buffers are guarded by
+// answer letter, or keeps the rest of an answer) or the display. The routing and both buffers are guarded by
 // one mutex (RouterLock) that is never held while waiting or showing.
 //
 // Terminal operations (display step, AddTerminalLine, ReplaceLastTerminalLine,
@@ -83,11 +83,16 @@ public:
     void ArmCapture(bool on);
     // Drops what the CaptureQueue holds and arms it: the next chunk is taken
     // as the answer to what is sent from now on, never a byte that came
-    // before.
-    void ArmFreshCapture();
+    // before. keepTail: the chunks after it that nothing else takes join it
+    // in the queue rather than go to the display, until the next arm or
+    // ResetReceiveBuffers (the loader's prompt that follows a 'G').
+    void ArmFreshCapture(bool keepTail = false);
     bool captureArmed() const { return captureArmed_.load(); }
     // Waits up to `timeout` until CaptureArmed goes off; returns whether it did.
     bool waitCaptureDisarmed(std::chrono::milliseconds timeout);
+    // Waits up to `timeout` until the CaptureQueue holds `byte`; returns
+    // whether it does.
+    bool waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout);
     // The oldest stored byte; -1 when the queue is empty (it stays usable).
     int PopCaptured();
     int capturedCount();
@@ -168,6 +173,7 @@ private:
 
     std::atomic<bool> awaitingPrompt_{false};
     std::atomic<bool> captureArmed_{false};
+    bool keepAnswerTail_ = false;  // under RouterLock
     std::atomic<bool> displayEnabled_{true};
     std::atomic<bool> discardReceived_{false};
     std::atomic<bool> timestamps_{false};

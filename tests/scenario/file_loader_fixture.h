@@ -60,9 +60,7 @@ protected:
         return run(form->LoadButton, path, timeout);
     }
 
-    // The loader's own "\r\n>" after the file's end record may follow what
-    // the worker wrote, so the worker's lines are looked for, not expected
-    // last.
+    // Whether the worker's lines are in the terminal, wherever they are.
     bool shows(const std::string& part) const { return terminalText().find(part) != std::string::npos; }
 
     std::vector<std::string> errorBoxes() const {

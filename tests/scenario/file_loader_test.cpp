@@ -295,6 +295,17 @@ TEST_F(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
     }
 }
 
+// After the file's end record the loader leaves load mode with CR LF and its
+// prompt, slow to come here: taken before the verdict, never shown after it.
+TEST_F(FileLoaderScenario, LoadersPromptAfterTheEndRecordDoesNotFollowTheVerdict) {
+    chip().setFaults({.trickle = 20ms});
+    ASSERT_TRUE(load(hexFile("slow.hex", hexImage(pattern(32, 5)))));
+    const std::string ending = "100 % loaded.\r\nDone loading file.\r\n> ";
+    EXPECT_TRUE(terminalText().ends_with(ending)) << terminalText();
+    EXPECT_FALSE(pumpUntil([&] { return !terminalText().ends_with(ending); }, 300ms)) << terminalText();
+    EXPECT_EQ(chip().mode(), sim::Mode::Command);
+}
+
 TEST(FileLoaderDirectory, FolderIsThePathBeforeItsLastSeparator) {
     EXPECT_EQ(FileLoader::directoryOf("/home/q/image.hex"), "/home/q");
     EXPECT_EQ(FileLoader::directoryOf("C:/image.hex"), "C:");

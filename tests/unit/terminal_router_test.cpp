@@ -167,6 +167,29 @@ TEST_F(RouterTest, ArmingAfreshDropsHeldBytes) {
     EXPECT_EQ(terminal.PopCaptured(), -1);
 }
 
+// The rest of an answer (the prompt after a 'G') stays with it until the
+// next arm, even with the display on.
+TEST_F(RouterTest, AKeptTailJoinsTheCaptureUntilTheNextArm) {
+    terminal.ArmFreshCapture(true);
+    route("G");
+    EXPECT_FALSE(terminal.waitCaptured('>', 0ms));
+    route("\r\n");
+    route(">");
+    EXPECT_TRUE(terminal.waitCaptured('>', 0ms));
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(terminal.capturedCount(), 4);
+
+    terminal.ArmFreshCapture();
+    route("G");
+    route("shown");
+    EXPECT_EQ(shown(), "shown");
+
+    terminal.ArmFreshCapture(true);
+    terminal.ResetReceiveBuffers();
+    route("again");
+    EXPECT_EQ(shown(), "shownagain");
+}
+
 TEST_F(RouterTest, AChunkTooBigForTheQueueKeepsItsFirstBytes) {
     terminal.ArmCapture(true);
     std::string chunk(1024, 'r');
