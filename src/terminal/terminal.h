@@ -4,8 +4,9 @@
 // if just received, goes through ReceiveRouter, which sends it to exactly one
 // place: nowhere (DiscardReceived), the ResponseBuffer (a command waits for
 // the ">" prompt), the CaptureQueue (the file loader waits for a record's
-// answer letter, or keeps the rest of an answer) or the display. The routing and both buffers are guarded by
-// one mutex (RouterLock) that is never held while waiting or showing.
+// answer letter, or keeps the rest of an answer) or the display. The routing
+// and both buffers are guarded by one mutex (RouterLock) that is never held
+// while waiting or showing.
 //
 // Terminal operations (display step, AddTerminalLine, ReplaceLastTerminalLine,
 // CountDisplayed, ClearTerminal) change Memo1 on the main thread under
