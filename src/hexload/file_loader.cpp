@@ -1,5 +1,6 @@
 #include "hexload/file_loader.h"
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -273,25 +274,29 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
             fileRetries_ = fileRetries;
             position = recordStart;
         }
-        const auto ch = static_cast<std::uint8_t>(text[position]);
+        // A record goes out in two writes: what comes before its line feed,
+        // then the line feed. One write a byte would cost a system call (and
+        // on a USB adapter a transfer) for each.
+        const bool lineFeed = text[position] == static_cast<char>(kLineFeed);
+        const std::size_t end =
+            lineFeed ? position + 1 : std::min(text.find(static_cast<char>(kLineFeed), position), n);
         // A record's answer can only follow its line feed: whatever came
         // before (a stray byte, an echo, an answer that missed its wait) is
         // no answer to this record.
         const bool leavesMode = position == endRecordLineFeed;
-        if (ch == kLineFeed) terminal.ArmFreshCapture(leavesMode);
-        serial.SendByte(ch);
-        ++position;
-        ++sent;
-        inRecord = ch != kLineFeed;
-
-        const long long percent = sent * 100 / static_cast<long long>(n);
-        if (percent != shown) {
+        if (lineFeed) terminal.ArmFreshCapture(leavesMode);
+        serial.SendBlock(std::string_view(text).substr(position, end - position));
+        inRecord = !lineFeed;
+        for (; position < end; ++position) {
+            ++sent;
+            const long long percent = sent * 100 / static_cast<long long>(n);
+            if (percent == shown) continue;
             terminal.ReplaceLastTerminalLine(progressLine(static_cast<long>(percent), verify, fileRetries));
             shown = percent;
             if (listener)
                 listener->loadProgress({sent, static_cast<long long>(n), static_cast<long>(percent), fileRetries});
         }
-        if (ch != kLineFeed) continue;
+        if (!lineFeed) continue;
 
         // Ends as soon as the router has captured the answer.
         terminal.waitCaptureDisarmed(kAnswerWait);
