@@ -324,6 +324,10 @@ std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFail
     // From here the device object owns the fd and undoes TIOCEXCL on the way out.
     auto device = std::make_unique<PosixSerialDevice>(fd, path);
     if (!makeRaw(fd)) return fail(OpenFailure::NotSerial);
+    // What the driver kept from before this open (a pseudo-terminal keeps
+    // what its last user left unread) answers nothing we send: dropped, as
+    // the Windows backend does.
+    ::ioctl(fd, TCFLSH, TCIFLUSH);
     device->askLowLatency();
     if (why) *why = OpenFailure::None;
     return device;

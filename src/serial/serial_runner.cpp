@@ -1,5 +1,7 @@
 #include "serial/serial_runner.h"
 
+#include <future>
+
 #include "platform/serial_device.h"
 #include "serial/open_failure_line.h"
 #include "serial/serial_link.h"
@@ -27,8 +29,8 @@ void SerialRunner::Execute() {
     if (!receiveRunning_) return;
 
     OpenFailure why = OpenFailure::Other;
-    std::shared_ptr<SerialDevice> device(openSerialDevice(portName_, &why));
-    if (!device) {
+    std::unique_ptr<SerialDevice> opened = openSerialDevice(portName_, &why);
+    if (!opened) {
         // The reason stands in the terminal while the box is up.
         const std::string reason = openFailureLine(portName_, why);
         link_.setOpenFailure(reason);
@@ -40,6 +42,19 @@ void SerialRunner::Execute() {
         });
         return;
     }
+    // Another thread's write may hold the device a moment after this thread
+    // lets go; the next receive thread, which waits for this one, must find
+    // it closed. The wait is bounded, should a write block for long.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> closedFuture = closed->get_future();
+    serve(std::shared_ptr<SerialDevice>(opened.release(), [closed](SerialDevice* d) {
+        delete d;
+        closed->set_value();
+    }));
+    closedFuture.wait_for(kCloseWait);
+}
+
+void SerialRunner::serve(std::shared_ptr<SerialDevice> device) {
     link_.setPort(device);
 
     LineSettings settings;

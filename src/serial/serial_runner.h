@@ -5,9 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,9 @@ public:
     // again; bytes end the wait at once.
     static constexpr std::chrono::milliseconds kIdleWait{50};
     static constexpr std::chrono::milliseconds kReadFailurePause{1000};
+    // The longest wait, once stopped, for other threads to let go of the
+    // device.
+    static constexpr std::chrono::milliseconds kCloseWait{1000};
 
     // Records its own copy of the rate and name; ReceiveRunning starts set.
     // `predecessors` are earlier receive threads that were stopped: this one
@@ -41,6 +44,8 @@ protected:
     void Execute() override;
 
 private:
+    // Sets the device up, then reads until stopped; lets go of it on return.
+    void serve(std::shared_ptr<class SerialDevice> device);
     void readLoop(const std::shared_ptr<class SerialDevice>& device);
     // The pause after a failed read; a stop ends it early.
     void waitUntilStopped(std::chrono::milliseconds timeout);

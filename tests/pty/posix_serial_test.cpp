@@ -258,6 +258,19 @@ TEST_F(PosixSerialTest, LargeWriteFromSeveralThreadsArrivesWhole) {
         for (std::size_t i = 1; i < kBlock; ++i) ASSERT_EQ(got[b + i], got[b]) << "block at " << b;
 }
 
+// What the line held before the open (left unread by its last user) answers
+// nothing the new user sends.
+TEST_F(PosixSerialTest, BytesHeldFromBeforeTheOpenAreDropped) {
+    writeMaster({'o', 'l', 'd', '\n'});
+    pollfd held{slave_, POLLIN, 0};
+    ASSERT_EQ(::poll(&held, 1, 10000), 1);  // waiting in the line's queue
+    auto dev = openSystemSerial(path_);
+    ASSERT_NE(dev, nullptr);
+    const Bytes fresh{'n', 'e', 'w'};
+    writeMaster(fresh);
+    EXPECT_EQ(readDevice(*dev, fresh.size()), fresh);
+}
+
 TEST_F(PosixSerialTest, WaitReadableEndsWhenAByteArrivesAndTimesOutOtherwise) {
     auto dev = openSystemSerial(path_);
     ASSERT_NE(dev, nullptr);

@@ -2,6 +2,9 @@
 // simulated chip.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "platform/serial_device.h"
 #include "support/form_fixture.h"
 
@@ -66,6 +69,27 @@ TEST_F(PortScenario, CloseThenOpenAtOnceReopensTheDevice) {
         pumpFor(std::chrono::milliseconds(50));
         return terminalText().find('>') != std::string::npos;
     }));
+}
+
+// A block still being written when the port is closed holds the device
+// until it is through: the port opened again at once waits for it rather than
+// find the device in use.
+TEST_F(PortScenario, ReopenWaitsForAWriteThatStillHoldsTheDevice) {
+    ASSERT_TRUE(openPort("SIM", "115200"));
+    // More than the line's queue takes: the write lasts about 0.1 s, and the
+    // close drains the queue for another 0.35 s.
+    std::thread writer([&] { form->serial.SendBlock(std::string(5000, ' ')); });
+    ASSERT_TRUE(pumpUntil([&] { return !chip().log().received.empty(); }));
+    form->ClosePortButton.onClick();
+    form->OpenPortButton.onClick();
+    writer.join();
+    form->terminal.ClearTerminal();
+    EXPECT_TRUE(pumpUntil([&] {
+        form->serial.SendBlock("\r\n");
+        pumpFor(std::chrono::milliseconds(50));
+        return terminalText().find('>') != std::string::npos;
+    })) << terminalText();
+    EXPECT_TRUE(shell.boxes().empty());
 }
 
 TEST_F(PortScenario, MissingPortShowsTheBoxAndEndsClosed) {
