@@ -85,8 +85,9 @@ public:
     // Drops what the CaptureQueue holds and arms it: the next chunk is taken
     // as the answer to what is sent from now on, never a byte that came
     // before. keepTail: the chunks after it that nothing else takes join it
-    // in the queue rather than go to the display, until the next arm or
-    // ResetReceiveBuffers (the loader's prompt that follows a 'G').
+    // in the queue rather than go to the display, until the next
+    // ArmFreshCapture or ResetReceiveBuffers (the loader's prompt that
+    // follows a 'G').
     void ArmFreshCapture(bool keepTail = false);
     bool captureArmed() const { return captureArmed_.load(); }
     // Waits up to `timeout` until CaptureArmed goes off; returns whether it did.

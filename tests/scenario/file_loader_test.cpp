@@ -298,11 +298,11 @@ TEST_F(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
 // After the file's end record the loader leaves load mode with CR LF and its
 // prompt, slow to come here: taken before the verdict, never shown after it.
 TEST_F(FileLoaderScenario, LoadersPromptAfterTheEndRecordDoesNotFollowTheVerdict) {
-    chip().setFaults({.trickle = 20ms});
+    chip().setFaults({.trickle = 50ms});
     ASSERT_TRUE(load(hexFile("slow.hex", hexImage(pattern(32, 5)))));
     const std::string ending = "100 % loaded.\r\nDone loading file.\r\n> ";
     EXPECT_TRUE(terminalText().ends_with(ending)) << terminalText();
-    EXPECT_FALSE(pumpUntil([&] { return !terminalText().ends_with(ending); }, 300ms)) << terminalText();
+    EXPECT_FALSE(pumpUntil([&] { return !terminalText().ends_with(ending); }, 500ms)) << terminalText();
     EXPECT_EQ(chip().mode(), sim::Mode::Command);
 }
 
