@@ -76,9 +76,10 @@ TEST_F(PortScenario, CloseThenOpenAtOnceReopensTheDevice) {
 // find the device in use.
 TEST_F(PortScenario, ReopenWaitsForAWriteThatStillHoldsTheDevice) {
     ASSERT_TRUE(openPort("SIM", "115200"));
-    // More than the line's queue takes: the write lasts about 0.1 s, and the
-    // close drains the queue for another 0.35 s.
-    std::thread writer([&] { form->serial.SendBlock(std::string(5000, ' ')); });
+    // 300 bytes more than the line's queue (4096) takes: the write waits for
+    // room about 26 ms (longer on a busy machine), then the close drains the
+    // queue for 0.36 s, well within the receive thread's wait for the close.
+    std::thread writer([&] { form->serial.SendBlock(std::string(4096 + 300, ' ')); });
     ASSERT_TRUE(pumpUntil([&] { return !chip().log().received.empty(); }));
     form->ClosePortButton.onClick();
     form->OpenPortButton.onClick();
