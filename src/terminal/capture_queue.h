@@ -38,6 +38,9 @@ public:
 
     void clear() { head_ = count_ = 0; }
 
+    // Whether a held byte is `value`.
+    bool holds(std::uint8_t value) const { return std::memchr(bytes_ + head_, value, count_) != nullptr; }
+
     int head() const { return static_cast<int>(head_); }
     int count() const { return static_cast<int>(count_); }
     std::uint8_t at(std::size_t position) const { return bytes_[position]; }

@@ -217,11 +217,7 @@ void Terminal::ArmFreshCapture(bool keepTail) {
 
 bool Terminal::waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout) {
     std::unique_lock lock(routerLock_);
-    return routerChanged_.wait_for(lock, timeout, [&] {
-        for (int i = 0; i < captureQueue_.count(); ++i)
-            if (captureQueue_.at(static_cast<std::size_t>(captureQueue_.head() + i)) == byte) return true;
-        return false;
-    });
+    return routerChanged_.wait_for(lock, timeout, [&] { return captureQueue_.holds(byte); });
 }
 
 bool Terminal::waitCaptureDisarmed(std::chrono::milliseconds timeout) {
