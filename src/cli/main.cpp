@@ -69,7 +69,7 @@ std::vector<PortReport> runAll(const Arguments& arguments) {
             hooks.progress = [&board, i](const JobProgress& progress) { board.update(i, progress); };
             hooks.cancel = &stopRequested;
             reports[i].result = runPortJob(requestFor(arguments, arguments.ports[i]), hooks);
-            board.finish(i, reports[i].result.verdict, reports[i].result.elapsed);
+            board.finish(i);
         });
     }
     board.drawUntilAllEnded();

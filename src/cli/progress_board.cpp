@@ -16,11 +16,10 @@ ProgressBoard::ProgressBoard(std::vector<std::string> ports, ProgressStyle style
       columns_(columns),
       status_(ports_.size()),
       printed_(ports_.size()) {
-    const auto now = Clock::now();
-    for (PortStatus& s : status_) s.started = now;
     if (style_ != ProgressStyle::Lines) return;
     // No thread runs yet: the lock only keeps the rule of printStepIfChanged.
     std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
     for (std::size_t i = 0; i < ports_.size(); ++i) printStepIfChanged(i, now);
 }
 
@@ -29,23 +28,26 @@ void ProgressBoard::update(std::size_t port, const JobProgress& progress) {
         std::lock_guard lock(mutex_);
         PortStatus& s = status_[port];
         const auto now = Clock::now();
-        const bool newTransfer = progress.transfer.sent == 0 || progress.phase != s.progress.phase;
-        if (newTransfer) s.transferStarted = now;
-        s.progress = progress;
+        if (progress.phase == JobProgress::Phase::Ended) {
+            // The ended bar keeps the figures of the last transfer.
+            s.progress.phase = progress.phase;
+        } else {
+            const LoadProgress& t = progress.transfer;
+            if (progress.phase != s.progress.phase || (t.dataSent == 0 && t.fileRetries == 0)) s.transferStarted = now;
+            s.progress = progress;
+            s.reportedAt = now;
+        }
         if (style_ == ProgressStyle::Lines) printStepIfChanged(port, now);
     }
     changed_.notify_all();
 }
 
-void ProgressBoard::finish(std::size_t port, JobVerdict verdict, Clock::duration elapsed) {
+void ProgressBoard::finish(std::size_t port) {
     {
         std::lock_guard lock(mutex_);
-        PortStatus& s = status_[port];
-        s.ended = true;
-        s.endedAt = s.started + elapsed;
-        s.verdict = verdict;
+        status_[port].ended = true;
         ++ended_;
-        if (style_ == ProgressStyle::Lines) printStepIfChanged(port, s.endedAt);
+        if (style_ == ProgressStyle::Lines) printStepIfChanged(port, Clock::now());
     }
     changed_.notify_all();
 }
@@ -67,7 +69,7 @@ void ProgressBoard::drawUntilAllEnded() {
 
 void ProgressBoard::printStepIfChanged(std::size_t port, Clock::time_point now) {
     const PortStatus& s = status_[port];
-    // The job's own end of its steps; the verdict comes with finish().
+    // The job's own end of its steps; the port's end comes with finish().
     if (!s.ended && s.progress.phase == JobProgress::Phase::Ended) return;
     std::string key = plainProgressKey(s);
     if (key == printed_[port]) return;

@@ -1,9 +1,11 @@
 // The live progress of every port on standard error. The port threads (and
 // the file loaders they run) report into it. On a terminal the program's
 // main thread draws one bar per port, redrawn in place; otherwise each
-// report that changes a port's step (a phase, a tenth of a transfer, the
-// verdict) prints its plain line at once, so a log misses no step; with
-// --quiet nothing.
+// report that changes a port's step (a phase, a tenth of a transfer, its
+// end) prints its plain line at once, so a log misses no step; with
+// --quiet nothing. Transfers are counted in the image's data bytes. The
+// board shows no verdict: each port's verdict is said once, by the verdict
+// lines that follow it.
 #pragma once
 
 #include <chrono>
@@ -30,8 +32,8 @@ public:
 
     // Any thread.
     void update(std::size_t port, const JobProgress& progress);
-    // elapsed: the job's own time, so that its line and the summary agree.
-    void finish(std::size_t port, JobVerdict verdict, std::chrono::steady_clock::duration elapsed);
+    // The port's job has returned.
+    void finish(std::size_t port);
 
     // Main thread: returns when every port has finished; draws the bars
     // until then, and once more at the end.

@@ -48,21 +48,36 @@ std::string_view phaseName(JobProgress::Phase phase) {
     return "ended";
 }
 
+bool over(const PortStatus& s) { return s.ended || s.progress.phase == JobProgress::Phase::Ended; }
+
+// A file going out now.
 bool transferring(const PortStatus& s) {
-    return !s.ended &&
+    return !over(s) &&
            (s.progress.phase == JobProgress::Phase::Loading || s.progress.phase == JobProgress::Phase::Verifying) &&
-           s.progress.transfer.total > 0;
+           s.progress.transfer.dataTotal > 0;
 }
 
-// "20480/39424 B  11.3 kB/s  0 retries  1.7 s left"
+// Whether the bar has figures to show: those of the transfer under way, or
+// once ended, of the last one.
+bool hasFigures(const PortStatus& s) { return transferring(s) || (over(s) && s.progress.transfer.dataTotal > 0); }
+
+// "812 B/s", "4.6 KiB/s"
+std::string rateText(double bytesPerSecond) {
+    if (bytesPerSecond < 1024) return printed("%.0f B/s", bytesPerSecond);
+    return printed("%.1f KiB/s", bytesPerSecond / 1024);
+}
+
+// "1024/4096 B  2.0 KiB/s  0 retries  1.5 s left", in data bytes. Once
+// ended, the rate is up to the last figures and no time is left.
 std::string transferFigures(const PortStatus& s, Clock::time_point now) {
     const LoadProgress& t = s.progress.transfer;
-    const double elapsed = seconds(now - s.transferStarted);
-    const double rate = elapsed > 0 ? static_cast<double>(t.sent) / elapsed : 0;
-    std::string text = std::to_string(t.sent) + "/" + std::to_string(t.total) + " B  ";
-    text += printed("%.1f kB/s  ", rate / 1000);
+    const double elapsed = seconds((over(s) ? s.reportedAt : now) - s.transferStarted);
+    const double rate = elapsed > 0 ? static_cast<double>(t.dataSent) / elapsed : 0;
+    std::string text = std::to_string(t.dataSent) + "/" + std::to_string(t.dataTotal) + " B  ";
+    text += rateText(rate) + "  ";
     text += std::to_string(t.fileRetries) + (t.fileRetries == 1 ? " retry" : " retries");
-    if (rate > 0 && t.sent < t.total) text += printed("  %.1f s left", static_cast<double>(t.total - t.sent) / rate);
+    if (!over(s) && rate > 0 && t.dataSent < t.dataTotal)
+        text += printed("  %.1f s left", static_cast<double>(t.dataTotal - t.dataSent) / rate);
     return text;
 }
 
@@ -133,12 +148,8 @@ std::string oneLine(std::string_view message) {
 
 std::string progressBarLine(const std::string& port, const PortStatus& s, Clock::time_point now) {
     std::string line = padded(port, kPortColumn);
-    if (s.ended) {
-        line += padded(std::string(resultName(s.verdict)), kPhaseColumn);
-        return line + printed("%.2f s", seconds(s.endedAt - s.started));
-    }
-    line += padded(std::string(phaseName(s.progress.phase)), kPhaseColumn);
-    if (!transferring(s)) return line;
+    line += padded(std::string(phaseName(over(s) ? JobProgress::Phase::Ended : s.progress.phase)), kPhaseColumn);
+    if (!hasFigures(s)) return line;
     const long percent = s.progress.transfer.percent;
     const int filled = static_cast<int>(std::min<long>(percent, 100) * kBarWidth / 100);
     line += "[" + std::string(static_cast<std::size_t>(filled), '#') +
@@ -164,8 +175,7 @@ std::string plainProgressKey(const PortStatus& s) {
 }
 
 std::string plainProgressLine(const std::string& port, const PortStatus& s, Clock::time_point now) {
-    if (s.ended)
-        return port + ": " + std::string(resultName(s.verdict)) + printed(" (%.2f s)", seconds(s.endedAt - s.started));
+    if (s.ended) return port + ": " + std::string(phaseName(JobProgress::Phase::Ended));
     std::string line = port + ": " + std::string(phaseName(s.progress.phase));
     if (!transferring(s)) return line;
     const long percent = s.progress.transfer.percent / kPlainStep * kPlainStep;

@@ -27,21 +27,23 @@ struct PortReport {
     JobResult result;
 };
 
-// What a port is doing now, as the board keeps it.
+// What a port is doing now, as the board keeps it. Its verdict is not
+// here: the verdict lines say it, once, when every port has ended.
 struct PortStatus {
+    // Once the job has ended: the phase Ended with its last transfer's figures.
     JobProgress progress;
-    std::chrono::steady_clock::time_point started{};
     std::chrono::steady_clock::time_point transferStarted{};  // the current transfer's 0 %
+    std::chrono::steady_clock::time_point reportedAt{};       // its latest figures
     bool ended = false;
-    std::chrono::steady_clock::time_point endedAt{};
-    JobVerdict verdict = JobVerdict::Success;
 };
 
 // A message on one line: CR LF and lone line breaks become "; ".
 std::string oneLine(std::string_view message);
 
-// The live line of a port on a terminal: name, phase, bar, percent, bytes,
-// rate, retries and time left while a file goes out; the verdict once ended.
+// The live line of a port on a terminal: name, phase, bar, percent, data
+// bytes ("1024/4096 B": of the image's data, not of its text), rate of data,
+// retries and time left while a file goes out; "ended" with the last
+// transfer's figures once the job has ended.
 std::string progressBarLine(const std::string& port, const PortStatus& status,
                             std::chrono::steady_clock::time_point now);
 // A bar line cut to fit a terminal `columns` wide, one column short of it:
@@ -49,7 +51,7 @@ std::string progressBarLine(const std::string& port, const PortStatus& status,
 // redraw in place would then miss its lines. 0 columns: not cut.
 std::string cutToWidth(std::string line, std::size_t columns);
 // The same for a log: one line per phase, per tenth of a transfer and for
-// the verdict, printed when its key (phase and tenth, or the end) changes.
+// the end, printed when its key (phase and tenth, or the end) changes.
 std::string plainProgressKey(const PortStatus& status);
 std::string plainProgressLine(const std::string& port, const PortStatus& status,
                               std::chrono::steady_clock::time_point now);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "hexload/busy_state.h"
+#include "hexload/data_progress.h"
 #include "hexload/hex_file.h"
 #include "loader/command_channel.h"
 #include "loader/register_panel.h"
@@ -241,7 +242,8 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
     std::this_thread::sleep_for(kCommandPause);
     terminal.AddTerminalLine("0 % loaded.");
     FileLoadListener* listener = links_.listener;
-    if (listener) listener->loadProgress({0, static_cast<long long>(text.size()), 0, 0});
+    DataProgress data(text);
+    if (listener) listener->loadProgress(data.progress());
 
     const std::size_t n = text.size();
     // After the file's own end record the loader leaves its mode with CR LF
@@ -293,9 +295,8 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
             if (percent == shown) continue;
             terminal.ReplaceLastTerminalLine(progressLine(static_cast<long>(percent), verify, fileRetries));
             shown = percent;
-            if (listener)
-                listener->loadProgress({sent, static_cast<long long>(n), static_cast<long>(percent), fileRetries});
         }
+        if (listener && data.update(position, fileRetries)) listener->loadProgress(data.progress());
         if (!lineFeed) continue;
 
         // Ends as soon as the router has captured the answer.

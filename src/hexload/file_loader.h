@@ -34,16 +34,18 @@ class SerialLink;
 class Terminal;
 
 // A transfer's progress as values, for a caller that shows it its own way
-// (the command line); the terminal's progress line says the same.
+// (the command line), in the image's data bytes (those of its data records),
+// not in characters of the text as the terminal's line counts them: a
+// record counts once its line has gone out, and a retry adds nothing.
 struct LoadProgress {
-    long long sent = 0;   // characters sent, retries included
-    long long total = 0;  // characters of the normalised text
-    long percent = 0;     // sent x 100 / total, rounded down
-    int fileRetries = 0;  // retries over the whole file so far
+    long long dataSent = 0;   // data bytes of the records sent so far, each once
+    long long dataTotal = 0;  // data bytes of the image
+    long percent = 0;         // dataSent x 100 / dataTotal, rounded down; 0 without data
+    int fileRetries = 0;      // retries over the whole file so far
 };
 
 // Told on the worker thread, besides the terminal, whenever the percentage
-// of a transfer changes (and once at its start).
+// or the retries of a transfer change (and once at its start).
 class FileLoadListener {
 public:
     virtual ~FileLoadListener() = default;

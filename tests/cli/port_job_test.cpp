@@ -113,7 +113,7 @@ TEST_F(PortJobTest, LoadWithEraseAndVerify) {
     };
     EXPECT_EQ(last(JobProgress::Phase::Loading).transfer.percent, 100);
     EXPECT_EQ(last(JobProgress::Phase::Verifying).transfer.percent, 100);
-    EXPECT_EQ(last(JobProgress::Phase::Loading).transfer.sent, last(JobProgress::Phase::Loading).transfer.total);
+    EXPECT_EQ(last(JobProgress::Phase::Loading).transfer.dataSent, static_cast<long long>(kImageSize));
     EXPECT_EQ(seen.front().phase, JobProgress::Phase::Opening);
     EXPECT_EQ(seen.back().phase, JobProgress::Phase::Ended);
 }
@@ -146,14 +146,41 @@ TEST_F(PortJobTest, RefusalsGiveTheWindowsMessages) {
     }
 }
 
+// Progress counts the image's data bytes, each once: records sent again
+// add nothing, so it never passes the image's size.
 TEST_F(PortJobTest, RetriedRecordsStillLoad) {
     sim::FaultPlan plan;
     plan.records = {sim::FaultPlan::refuse(2, 'S', 2), sim::FaultPlan::drop(5)};
     chip().setFaults(plan);
-    const JobResult result = runPortJob(request(JobCommand::Load));
+    std::mutex mutex;
+    std::vector<LoadProgress> seen;
+    JobHooks hooks;
+    hooks.progress = [&](const JobProgress& p) {
+        std::lock_guard lock(mutex);
+        if (p.phase == JobProgress::Phase::Loading && p.transfer.dataTotal > 0) seen.push_back(p.transfer);
+    };
+    const JobResult result = runPortJob(request(JobCommand::Load), hooks);
     EXPECT_EQ(result.verdict, JobVerdict::Success);
     EXPECT_EQ(result.retries, 3);
     EXPECT_EQ(flash(kImageSize), image);
+
+    const auto total = static_cast<long long>(kImageSize);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().dataSent, 0);
+    EXPECT_EQ(seen.front().dataTotal, total);
+    long long before = 0;
+    bool retriedMidway = false;
+    for (const LoadProgress& p : seen) {
+        EXPECT_GE(p.dataSent, before);
+        EXPECT_LE(p.dataSent, total);
+        EXPECT_EQ(p.percent, p.dataSent * 100 / total);
+        retriedMidway = retriedMidway || (p.fileRetries > 0 && p.dataSent < total);
+        before = p.dataSent;
+    }
+    EXPECT_TRUE(retriedMidway);
+    EXPECT_EQ(seen.back().dataSent, total);
+    EXPECT_EQ(seen.back().percent, 100);
+    EXPECT_EQ(seen.back().fileRetries, 3);
 }
 
 TEST_F(PortJobTest, VerifyOfAnErasedChipFails) {

@@ -1,11 +1,16 @@
 // What quillstar-cli prints: exit codes, JSON, the summary table, the data
-// lines and the progress lines, as golden text.
+// lines and the progress lines, as golden text; and the data bytes the
+// progress counts.
 #include "cli/report.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "hexload/data_progress.h"
+#include "support/hex_text.h"
 
 namespace qs::cli {
 namespace {
@@ -128,29 +133,131 @@ TEST(Report, VerdictLines) {
               "SIM:   File loading failed.\n");
 }
 
+// The figures are of the image's data bytes, named "B", with the rate in
+// B/s or KiB/s of data; once ended the bar keeps the last figures, without
+// a time left or the verdict, which the verdict lines say.
 TEST(Report, ProgressLines) {
+    using Phase = JobProgress::Phase;
     const auto start = Clock::now();
+    struct Case {
+        const char* name;
+        Phase phase;
+        LoadProgress transfer;  // data sent, data total, percent, retries
+        Clock::duration reportedAt, now;
+        bool ended;
+        std::string bar, plain;
+    };
+    const std::vector<Case> cases = {
+        {"at 0 %",
+         Phase::Loading,
+         {0, 4096, 0, 0},
+         0ms,
+         0ms,
+         false,
+         "pts/3          loading    [........................]   0%  0/4096 B  0 B/s  0 retries",
+         "pts/3: loading 0%  0/4096 B  0 B/s  0 retries"},
+        {"mid-way after a retry",
+         Phase::Loading,
+         {1024, 4096, 25, 1},
+         500ms,
+         500ms,
+         false,
+         "pts/3          loading    [######..................]  25%  1024/4096 B  2.0 KiB/s  1 retry  1.5 s left",
+         "pts/3: loading 20%  1024/4096 B  2.0 KiB/s  1 retry  1.5 s left"},
+        {"slow line",
+         Phase::Verifying,
+         {300, 4096, 7, 0},
+         1s,
+         1s,
+         false,
+         "pts/3          verifying  [#.......................]   7%  300/4096 B  300 B/s  0 retries  12.7 s left",
+         "pts/3: verifying 0%  300/4096 B  300 B/s  0 retries  12.7 s left"},
+        {"the job has ended",
+         Phase::Ended,
+         {4096, 4096, 100, 2},
+         2s,
+         9s,
+         false,
+         "pts/3          ended      [########################] 100%  4096/4096 B  2.0 KiB/s  2 retries",
+         ""},
+        {"the port has ended",
+         Phase::Ended,
+         {4096, 4096, 100, 2},
+         2s,
+         9s,
+         true,
+         "pts/3          ended      [########################] 100%  4096/4096 B  2.0 KiB/s  2 retries",
+         "pts/3: ended"},
+        {"loader", Phase::EnteringLoader, {}, 0ms, 0ms, false, "pts/3          loader     ", "pts/3: loader"},
+        {"ended without a transfer", Phase::Ended, {}, 0ms, 1s, true, "pts/3          ended      ", "pts/3: ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortStatus s;
+        s.transferStarted = start;
+        s.reportedAt = start + c.reportedAt;
+        s.progress.phase = c.phase;
+        s.progress.transfer = c.transfer;
+        s.ended = c.ended;
+        EXPECT_EQ(progressBarLine("pts/3", s, start + c.now), c.bar);
+        if (!c.plain.empty()) {
+            EXPECT_EQ(plainProgressLine("pts/3", s, start + c.now), c.plain);
+        }
+    }
+}
+
+TEST(Report, PlainLineKeys) {
     PortStatus s;
-    s.started = start;
-    s.transferStarted = start;
     s.progress.phase = JobProgress::Phase::Loading;
-    s.progress.transfer = {5000, 20000, 25, 1};
-    const auto now = start + 500ms;
-    EXPECT_EQ(
-        progressBarLine("pts/3", s, now),
-        "pts/3          loading    [######..................]  25%  5000/20000 B  10.0 kB/s  1 retry  1.5 s left");
-    EXPECT_EQ(plainProgressLine("pts/3", s, now), "pts/3: loading 20%  5000/20000 B  10.0 kB/s  1 retry  1.5 s left");
+    s.progress.transfer = {1024, 4096, 25, 1};
     EXPECT_EQ(plainProgressKey(s), "loading 2");
-
-    s.progress.phase = JobProgress::Phase::EnteringLoader;
-    EXPECT_EQ(progressBarLine("pts/3", s, now), "pts/3          loader     ");
-    EXPECT_EQ(plainProgressLine("pts/3", s, now), "pts/3: loader");
-
+    s.progress.transfer = {};
+    EXPECT_EQ(plainProgressKey(s), "loading");
     s.ended = true;
-    s.endedAt = start + 2500ms;
-    s.verdict = JobVerdict::NoAnswer;
-    EXPECT_EQ(progressBarLine("pts/3", s, start + 9s), "pts/3          no answer  2.50 s");
-    EXPECT_EQ(plainProgressLine("pts/3", s, start + 9s), "pts/3: no answer (2.50 s)");
+    EXPECT_EQ(plainProgressKey(s), "ended");
+}
+
+// A record's data bytes count once its line feed has gone out, once however
+// often it is sent; records that carry no image data count nothing.
+TEST(Report, DataBytesOfATransferWithRetries) {
+    const std::string address = test::hexRecordText(0, 4, {0, 0}) + "\r\n";
+    const std::string first = test::hexRecordLine(0, std::vector<std::uint8_t>(16, 0xA5));
+    const std::string second = test::hexRecordText(16, 0, std::vector<std::uint8_t>(32, 0x5A), false) + "\r\n";
+    const std::string end = ":00000001FF\r\n";
+    const std::string text = address + first + second + end;
+    const std::size_t secondAt = address.size() + first.size();
+    const std::size_t endAt = secondAt + second.size();
+
+    DataProgress data(text);
+    EXPECT_EQ(data.progress().dataSent, 0);
+    EXPECT_EQ(data.progress().dataTotal, 48);
+    EXPECT_EQ(data.progress().percent, 0);
+    struct Step {
+        const char* name;
+        std::size_t position;
+        int retries;
+        bool told;
+        long long sent;
+        long percent;
+    };
+    const std::vector<Step> steps = {
+        {"address record", address.size(), 0, false, 0, 0},
+        {"first record before its line feed", secondAt - 1, 0, false, 0, 0},
+        {"first record", secondAt, 0, true, 16, 33},
+        {"second record refused", endAt, 0, true, 48, 100},
+        {"second record again", secondAt, 1, true, 48, 100},
+        {"second record accepted", endAt, 1, false, 48, 100},
+        {"end record", text.size(), 1, false, 48, 100},
+        {"end record again", text.size(), 2, true, 48, 100},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(data.update(step.position, step.retries), step.told);
+        EXPECT_EQ(data.progress().dataSent, step.sent);
+        EXPECT_EQ(data.progress().dataTotal, 48);
+        EXPECT_EQ(data.progress().percent, step.percent);
+        EXPECT_EQ(data.progress().fileRetries, step.retries);
+    }
 }
 
 }  // namespace
