@@ -138,6 +138,16 @@ std::size_t Memo::lastLineStart() const {
     return pos == std::string::npos ? 0 : pos + 2;
 }
 
+std::size_t Memo::lastLinesStart(std::size_t lines) const {
+    std::size_t start = lastLineStart();
+    for (std::size_t i = 1; i < lines && start > 0; ++i) {
+        // text_[start - 2] is the CR of the pair that ends the line before.
+        const auto pair = start >= 3 ? text_.rfind("\r\n", start - 3) : std::string::npos;
+        start = pair == std::string::npos ? 0 : pair + 2;
+    }
+    return start;
+}
+
 void Memo::report(const Edit& e) {
     for (auto& o : editObservers_) o(e);
 }
@@ -152,6 +162,13 @@ void Memo::replaceLastLine(std::string_view s) {
     text_.resize(lastLineStart());
     text_.append(s);
     report({Edit::Kind::ReplaceLastLine, std::string(s)});
+}
+
+void Memo::replaceLastLines(std::size_t lines, std::string_view s) {
+    lines = std::max<std::size_t>(lines, 1);
+    text_.resize(lastLinesStart(lines));
+    text_.append(s);
+    report({Edit::Kind::ReplaceLastLines, std::string(s), lines});
 }
 
 void Memo::cutFront(std::size_t n) {

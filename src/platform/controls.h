@@ -196,10 +196,10 @@ private:
 class Memo : public Control {
 public:
     struct Edit {
-        enum class Kind { Append, ReplaceLastLine, CutFront, Clear, CaretToEnd, Select };
+        enum class Kind { Append, ReplaceLastLine, CutFront, Clear, CaretToEnd, Select, ReplaceLastLines };
         Kind kind;
-        std::string text;       // Append, ReplaceLastLine
-        std::size_t count = 0;  // CutFront; Select: characters selected
+        std::string text;          // Append, ReplaceLastLine, ReplaceLastLines
+        std::size_t count = 0;     // CutFront; Select: characters selected; ReplaceLastLines: lines (1 or more)
         std::size_t position = 0;  // Select: first character, as in text()
     };
     using EditObserver = std::function<void(const Edit&)>;
@@ -209,9 +209,15 @@ public:
     // Start of the last line: just after the last CR LF, or 0.
     std::size_t lastLineStart() const;
     std::string_view lastLine() const { return std::string_view(text_).substr(lastLineStart()); }
+    // Start of the last `lines` lines (1 or more): just after the CR LF that
+    // ends the line before them, or 0 when the text has no more lines.
+    std::size_t lastLinesStart(std::size_t lines) const;
 
     void append(std::string_view s);
     void replaceLastLine(std::string_view s);
+    // Replaces the last `lines` lines (1 or more; as many as there are when
+    // fewer) by `s`: replaceLastLine when `lines` is 1.
+    void replaceLastLines(std::size_t lines, std::string_view s);
     void cutFront(std::size_t n);
     void clear();
     void caretToEnd();

@@ -160,12 +160,17 @@ void MemoView::applyEdit(const Memo::Edit& edit) {
             break;
         }
         case Memo::Edit::Kind::ReplaceLastLine:
+        case Memo::Edit::Kind::ReplaceLastLines: {
             // The last block is the last line: blocks end only at CR LF pairs.
+            const std::size_t lines = edit.kind == Memo::Edit::Kind::ReplaceLastLine ? 1 : edit.count;
             c.movePosition(QTextCursor::End);
             c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            for (std::size_t i = 1; i < lines; ++i)
+                if (!c.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor)) break;
             c.removeSelectedText();
             insertShown(c, edit.text);
             break;
+        }
         case Memo::Edit::Kind::CutFront:
             cutFront(edit.count);
             break;

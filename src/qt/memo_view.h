@@ -1,7 +1,7 @@
 // The terminal: a QPlainTextEdit that applies the Memo's edits one by one
-// (append, replace last line, cut front, clear, caret to end), so that a
-// received chunk costs one small document change and one repaint, however
-// long the text is.
+// (append, replace the last line or lines, cut front, clear, caret to end),
+// so that a received chunk costs one small document change and one repaint,
+// however long the text is.
 //
 // What the single-byte text looks like (renderTerminalText): a CR LF pair
 // ends a line; Tab is a Tab; every other control code, a lone CR or LF

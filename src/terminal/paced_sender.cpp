@@ -52,10 +52,10 @@ void PacedSender::Execute() {
         }
     }
     if (stopped) {
-        links_.terminal.AddTerminalLine("Sending stopped after " + std::to_string(sent_.load()) + " of " +
+        links_.terminal.EndProgressLine("Sending stopped after " + std::to_string(sent_.load()) + " of " +
                                         std::to_string(total) + " bytes.");
     } else if (progress_) {
-        links_.terminal.AddTerminalLine("File sent.");
+        links_.terminal.EndProgressLine("File sent.");
     }
     outcome_ = stopped ? Outcome::Stopped : Outcome::Sent;
     links_.main.runOnMain([this] { links_.busy.LeaveBusyMode(); });

@@ -52,8 +52,9 @@ public:
     enum class Outcome { Running, Sent, Stopped };
 
     // Starts the thread at once. `progress`: show "Sending file: n %" on the
-    // terminal's last line and a verdict line at the end (a file); without
-    // it only a stop is reported (the send line).
+    // terminal's last line (Terminal::ShowProgressLine: received text goes
+    // above it) and a verdict line at the end (a file); without it only a
+    // stop is reported (the send line).
     PacedSender(Links links, std::string bytes, Pacing pacing, bool progress);
     // Waits for the end, serving hand-overs when on the main thread.
     ~PacedSender() override;

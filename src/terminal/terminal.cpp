@@ -16,6 +16,7 @@ constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kLastPrintable = 0x7E;
 constexpr const char* kLogWriteFailed = "Failed to write to the log file.\r\nCancelling log...";
+constexpr std::string_view kLineEnd = "\r\n";
 
 // The shown part of a chunk: everything before its first zero byte.
 std::string_view textOf(std::string_view chunk) {
@@ -259,7 +260,7 @@ void Terminal::showReceived(std::string_view chunk, const std::optional<Moment>&
     bool logFailed = false;
     {
         std::lock_guard lock(state_.TerminalLock);
-        const std::string_view line = ui_.Memo1.lastLine();
+        const std::string_view line = receivedLine();
         const std::size_t shownBefore = line.size();
         // A stamp is kept out of the backspaces' and the HEX layout's reach.
         const std::size_t prefix = at ? Timestamper::prefixLength(line) : 0;
@@ -278,7 +279,7 @@ void Terminal::showReceived(std::string_view chunk, const std::optional<Moment>&
                            printingMode_ == PrintingMode::Ascii, *at);
             shown = &stamped_;
         }
-        ui_.Memo1.replaceLastLine(*shown);
+        putReceived(*shown);
 
         if (logFile_ && shown->size() > shownBefore) {
             const std::size_t added = shown->size() - shownBefore;
@@ -295,11 +296,53 @@ void Terminal::showReceived(std::string_view chunk, const std::optional<Moment>&
     if (logFailed) shell_.messageBox(BoxKind::Warning, kLogWriteFailed);
 }
 
+std::string_view Terminal::receivedLine() const {
+    const Memo& memo = ui_.Memo1;
+    if (held_) {
+        if (!held_->receivedLineOpen) return {};
+        const std::size_t start = memo.lastLinesStart(2);
+        return std::string_view(memo.text()).substr(start, memo.lastLineStart() - kLineEnd.size() - start);
+    }
+    if (lastLine_ == LastLine::Verdict) return {};
+    return memo.lastLine();
+}
+
+void Terminal::putReceived(const std::string& shown) {
+    Memo& memo = ui_.Memo1;
+    if (held_) {
+        // The progress line stays last and alone: an unfinished received
+        // line gets a line end of its own before it.
+        const bool open = !shown.empty() && !shown.ends_with(kLineEnd);
+        spliced_.assign(shown);
+        if (open) spliced_.append(kLineEnd);
+        spliced_.append(held_->line);
+        memo.replaceLastLines(held_->receivedLineOpen ? 2 : 1, spliced_);
+        held_->receivedLineOpen = open;
+        return;
+    }
+    if (lastLine_ == LastLine::Verdict && !memo.lastLine().empty()) {
+        if (shown.empty()) return;  // nothing yet to start the new line with
+        spliced_.assign(kLineEnd).append(shown);
+        memo.append(spliced_);
+    } else {
+        memo.replaceLastLine(shown);
+    }
+    lastLine_ = LastLine::Received;
+}
+
 void Terminal::countDisplayedLocked(int n) {
     displayedCount_ += n;
     if (displayedCount_ > kTrimThreshold) {
         ui_.Memo1.cutFront(static_cast<std::size_t>(kTrimAmount));
         displayedCount_ -= kTrimAmount;
+        // The text holds more than the cut but for a received line longer
+        // than what is left; a cut that reached the held line lets it go.
+        if (held_ && ui_.Memo1.lastLine() != held_->line) {
+            held_.reset();
+            lastLine_ = LastLine::Message;
+        } else if (held_ && ui_.Memo1.lastLineStart() == 0) {
+            held_->receivedLineOpen = false;
+        }
     }
 }
 
@@ -318,16 +361,31 @@ void Terminal::CountDisplayed(int n) {
 
 void Terminal::addTerminalLineNow(std::string_view text) {
     std::lock_guard lock(state_.TerminalLock);
+    if (held_) {
+        addAboveProgressLine(text);
+        return;
+    }
+    lastLine_ = LastLine::Message;
     const std::string& current = ui_.Memo1.text();
-    const bool needBreak = !current.empty() && !current.ends_with("\r\n");
+    const bool needBreak = !current.empty() && !current.ends_with(kLineEnd);
     if (!needBreak) {
         ui_.Memo1.append(text);
         return;
     }
     std::string line;
     line.reserve(text.size() + 2);
-    line.append("\r\n").append(text);
+    line.append(kLineEnd).append(text);
     ui_.Memo1.append(line);
+}
+
+void Terminal::addAboveProgressLine(std::string_view text) {
+    const bool open = held_->receivedLineOpen;
+    spliced_.clear();
+    if (open) spliced_.append(receivedLine()).append(kLineEnd);
+    spliced_.append(text).append(kLineEnd).append(held_->line);
+    ui_.Memo1.replaceLastLines(open ? 2 : 1, spliced_);
+    // What is received next is not glued to the message.
+    held_->receivedLineOpen = false;
 }
 
 void Terminal::AddTerminalLine(std::string text) {
@@ -341,6 +399,8 @@ void Terminal::AddTerminalLine(std::string text) {
 
 void Terminal::replaceLastTerminalLineNow(std::string_view text) {
     std::lock_guard lock(state_.TerminalLock);
+    held_.reset();
+    lastLine_ = LastLine::Message;
     ui_.Memo1.replaceLastLine(text);
 }
 
@@ -356,6 +416,8 @@ void Terminal::ReplaceLastTerminalLine(std::string text) {
 void Terminal::clearTerminalNow() {
     std::lock_guard lock(state_.TerminalLock);
     displayedCount_ = 0;
+    held_.reset();
+    lastLine_ = LastLine::Received;
     ui_.Memo1.clear();
 }
 
@@ -372,13 +434,16 @@ int Terminal::displayedCount() const { return displayedCount_; }
 
 void Terminal::showProgressLineNow(std::string text) {
     std::lock_guard lock(state_.TerminalLock);
-    // Only the very line shown last is ours: text received after it, even
-    // digits alone, makes the last line another.
-    if (!progressLineShown_.empty() && ui_.Memo1.lastLine() == progressLineShown_)
+    if (held_) {
         ui_.Memo1.replaceLastLine(text);
-    else
-        addTerminalLineNow(text);
-    progressLineShown_ = std::move(text);
+        held_->line = std::move(text);
+        return;
+    }
+    // A received line left unfinished goes on growing above the progress
+    // line; a message line is never continued by received text.
+    const bool open = !ui_.Memo1.lastLine().empty() && lastLine_ == LastLine::Received;
+    addTerminalLineNow(text);
+    held_ = HeldProgress{std::move(text), open};
 }
 
 void Terminal::ShowProgressLine(std::string text) {
@@ -388,6 +453,22 @@ void Terminal::ShowProgressLine(std::string text) {
     }
     main_.runPending();
     showProgressLineNow(std::move(text));
+}
+
+void Terminal::endProgressLineNow(std::string_view verdict) {
+    std::lock_guard lock(state_.TerminalLock);
+    held_.reset();
+    addTerminalLineNow(verdict);
+    lastLine_ = LastLine::Verdict;
+}
+
+void Terminal::EndProgressLine(std::string verdict) {
+    if (!main_.isMainThread()) {
+        handOver([this, verdict = std::move(verdict)] { endProgressLineNow(verdict); });
+        return;
+    }
+    main_.runPending();
+    endProgressLineNow(verdict);
 }
 
 std::string Terminal::transform(std::string_view t, std::size_t oldLength, PrintingMode mode) {

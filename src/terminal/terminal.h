@@ -9,11 +9,11 @@
 // while waiting or showing.
 //
 // Terminal operations (display step, AddTerminalLine, ReplaceLastTerminalLine,
-// CountDisplayed, ClearTerminal) change Memo1 on the main thread under
-// TerminalLock. Called on another thread they are handed to the main thread
-// with a copy of their text, in order, without waiting; called on the main
-// thread they first run every pending hand-over, so text shows in the order
-// it was produced.
+// CountDisplayed, ClearTerminal, ShowProgressLine, EndProgressLine) change
+// Memo1 on the main thread under TerminalLock. Called on another thread they
+// are handed to the main thread with a copy of their text, in order, without
+// waiting; called on the main thread they first run every pending hand-over,
+// so text shows in the order it was produced.
 #pragma once
 
 #include <atomic>
@@ -107,16 +107,24 @@ public:
     bool discardReceived() const { return discardReceived_.load(); }
 
     // ---- Terminal operations (any thread; see the top of this file) ----
+    // A message line. While a progress line is held it goes above that line,
+    // on a line of its own, and received text after it starts a new line.
     void AddTerminalLine(std::string text);
     void ReplaceLastTerminalLine(std::string text);
     void CountDisplayed(int n);
     void ClearTerminal();
     int displayedCount() const;  // main thread
-    // Replaces the last line by `text` when it is still the progress line
-    // shown last, as it was shown; otherwise (received text came after it,
-    // or the terminal was cleared) adds `text` as a line, so that received
-    // text is never overwritten. DisplayedCount is not changed.
+    // A paced send's progress line ("Sending file: 57 %"), held as the
+    // terminal's last line, alone on it, until EndProgressLine: the next call
+    // replaces it, and received text goes above it, continuing the received
+    // line it belongs to (also one left unfinished before the first call),
+    // never a message line. Clear Window, or a replaced last line, lets it
+    // go: the next call adds it afresh. DisplayedCount is not changed.
     void ShowProgressLine(std::string text);
+    // The end of a paced send: the progress line (if any) stays as last
+    // shown and `verdict` follows on a line of its own; text received next
+    // starts a new line below it rather than continue it.
+    void EndProgressLine(std::string verdict);
 
     // ---- Options and handlers (main thread) ----
     void ClearButtonClick();
@@ -154,6 +162,14 @@ private:
     // The display step, main thread; `at` is when a stamped chunk arrived.
     void showReceived(std::string_view chunk, const std::optional<Moment>& at);
     void showProgressLineNow(std::string text);
+    void endProgressLineNow(std::string_view verdict);
+    // The received line a chunk continues, under TerminalLock: the last
+    // line; while a progress line is held, the unfinished received line above
+    // it or none; after a verdict, none (the chunk starts a new line).
+    std::string_view receivedLine() const;
+    // Puts `shown` (that line as it now reads, with the chunk) in its place.
+    void putReceived(const std::string& shown);
+    void addAboveProgressLine(std::string_view text);
     void countDisplayedLocked(int n);
     // Queues a terminal operation for the main thread (caller not on it).
     void handOver(std::function<void()> fn);
@@ -181,9 +197,18 @@ private:
     std::atomic<bool> timestamps_{false};
     std::atomic<TerminalClock*> clock_{&SystemTerminalClock::instance()};
 
+    // Who wrote the terminal's last line: received text continues a received
+    // or a message line, but never a paced send's verdict.
+    enum class LastLine { Received, Message, Verdict };
+    struct HeldProgress {
+        std::string line;               // as shown: the terminal's last line
+        bool receivedLineOpen = false;  // the line above it is received text without its line end
+    };
+
     // Main thread only (under TerminalLock where they touch the text).
     int displayedCount_ = 0;
-    std::string progressLineShown_;  // under TerminalLock
+    LastLine lastLine_ = LastLine::Received;
+    std::optional<HeldProgress> held_;
     bool autoScroll_ = true;
     bool parseBackspaces_ = true;
     PrintingMode printingMode_ = PrintingMode::Ascii;
@@ -198,6 +223,7 @@ private:
     std::string lineBuffer_;
     std::string transformed_;
     std::string stamped_;
+    std::string spliced_;  // lines put above a held progress line, with it
     Timestamper stamper_;
 };
 

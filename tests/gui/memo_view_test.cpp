@@ -63,6 +63,9 @@ TEST_F(MemoViewTest, EditsKeepTheDocumentEqualToTheText) {
         {"cut a line and its break", [](Memo& m) { m.cutFront(4); }},
         {"cut between CR and LF", [](Memo& m) { m.cutFront(7); }},
         {"replace the last line with nothing", [](Memo& m) { m.replaceLastLine(""); }},
+        {"lines again", [](Memo& m) { m.append("sixth\r\nseventh\r\r\neighth"); }},
+        {"replace the last two lines", [](Memo& m) { m.replaceLastLines(2, "7th\r\n8th\r"); }},
+        {"replace more lines than there are", [](Memo& m) { m.replaceLastLines(100, "all\r\nnew"); }},
         {"cut more than there is", [](Memo& m) { m.cutFront(1000); }},
         {"append after an empty text", [](Memo& m) { m.append("\n\r"); }},
         {"clear", [](Memo& m) { m.clear(); }},
@@ -94,6 +97,9 @@ TEST_F(MemoViewTest, RandomEditsKeepTheDocumentEqualToTheText) {
                 break;
             case 2:
                 if (i % 50 == 0) memo.clear();
+                break;
+            case 3:
+                memo.replaceLastLines(std::uniform_int_distribution<std::size_t>(1, 4)(rng), randomText(8));
                 break;
             default:
                 memo.append(randomText(8));

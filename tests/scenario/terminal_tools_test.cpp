@@ -1,12 +1,16 @@
 // The terminal's tools in the whole window on the SIM chip: the rows below
-// the terminal, the send line, paced sending with CANCEL, and saving.
+// the terminal, the send line, paced sending with CANCEL and with the chip
+// talking meanwhile, and saving.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "support/form_fixture.h"
+#include "terminal/terminal_clock.h"
 #include "terminal/terminal_save.h"
 
 namespace qs::test {
@@ -146,6 +150,115 @@ TEST_F(TerminalTools, CancelStopsAPacedSendAndLeavesTheChipAlone) {
     pumpFor(20ms);
     EXPECT_EQ(chipReceived(), "x");         // no CR LF after it
     EXPECT_TRUE(chip().log().dtr.empty());  // no reset pulse
+}
+
+// Lets a paced send past its pauses only as far as the test says, so that
+// what the chip says falls between known bytes of the file.
+class GatedClock final : public TerminalClock {
+public:
+    Moment now() override { return SystemTerminalClock::instance().now(); }
+    bool waitUntil(std::chrono::steady_clock::time_point, StopSignal& stop) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return passes_ > 0 || open_; });
+        if (passes_ > 0) --passes_;
+        return !stop.raised();
+    }
+    // `n` more bytes may go.
+    void allow(int n) {
+        {
+            std::lock_guard lock(mutex_);
+            passes_ += n;
+        }
+        changed_.notify_all();
+    }
+    // Every byte may go, from now on.
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int passes_ = 0;
+    bool open_ = false;
+};
+
+struct PacedSendWhileTheChipTalks : TerminalTools {
+    GatedClock gate;
+    void TearDown() override {
+        gate.open();  // a send a failed check left waiting ends
+        TerminalTools::TearDown();
+    }
+    // Lets `n` more bytes of the file go and waits until the chip has
+    // `total` bytes and the terminal shows their progress.
+    bool sendUpTo(std::size_t total, const std::string& progress) {
+        gate.allow(static_cast<int>(total - chipReceived().size()));
+        return pumpUntil([&] { return chipReceived().size() == total && terminalText().ends_with(progress); });
+    }
+    bool shows(const std::string& text) {
+        return pumpUntil([&] { return terminalText() == text; });
+    }
+};
+
+// What the chip sends during a paced send stays in its own lines, the line
+// it left unfinished before the send included; the progress line is always
+// the last line, alone; "File sent." stands alone too. The log holds only
+// what was received.
+TEST_F(PacedSendWhileTheChipTalks, ReceivedLinesStayWholeAndProgressLinesAlone) {
+    form->terminal.setClock(gate);
+    ASSERT_TRUE(openPort());
+    // In load mode the chip takes the file without an echo: the terminal
+    // receives only what the chip is told to say.
+    for (char key : std::string("L\r")) form->Memo1.onKeyPress(key);
+    ASSERT_TRUE(pumpUntil([&] { return chip().mode() == sim::Mode::Load && terminalText() == "L\r\n"; }));
+    form->ClearButton.onClick();
+    chip().clearLog();
+    const std::string logPath = startFolder + "/talk.log";
+    shell.answerFile(logPath);
+    form->Capturelog1.onClick();
+    ASSERT_TRUE(form->terminal.loggingActive());
+
+    chip().sendUnsolicited("boot\r\nvalue");
+    ASSERT_TRUE(shows("boot\r\nvalue"));
+    setPacing("50", "50");
+    const std::string content = "Forty bytes of text go down the line. OK";
+    ASSERT_EQ(content.size(), 40u);
+    shell.answerFile(file("forty.txt", content));
+    form->SendFiletoSerialPort1.onClick();
+
+    ASSERT_TRUE(sendUpTo(2, "Sending file: 5 %")) << terminalText();
+    EXPECT_EQ(terminalText(), "boot\r\nvalue\r\nSending file: 5 %");
+    chip().sendUnsolicited(" 42\r\necho one");
+    EXPECT_TRUE(shows("boot\r\nvalue 42\r\necho one\r\nSending file: 5 %")) << terminalText();
+
+    ASSERT_TRUE(sendUpTo(10, "Sending file: 25 %")) << terminalText();
+    chip().sendUnsolicited(" two\r\nline three\r\n");
+    EXPECT_TRUE(shows("boot\r\nvalue 42\r\necho one two\r\nline three\r\nSending file: 25 %")) << terminalText();
+
+    ASSERT_TRUE(sendUpTo(20, "Sending file: 50 %")) << terminalText();
+    chip().sendUnsolicited("part");
+    EXPECT_TRUE(shows("boot\r\nvalue 42\r\necho one two\r\nline three\r\npart\r\nSending file: 50 %"))
+        << terminalText();
+
+    gate.open();
+    ASSERT_TRUE(pumpUntil([&] { return !form->tools.sending.running() && terminalText().ends_with("File sent."); }));
+    chip().sendUnsolicited("after\r\n");
+    EXPECT_TRUE(
+        shows("boot\r\nvalue 42\r\necho one two\r\nline three\r\npart\r\n"
+              "Sending file: 100 %\r\nFile sent.\r\nafter\r\n"))
+        << terminalText();
+    // The last bytes may still be crossing the line.
+    EXPECT_TRUE(pumpUntil([&] { return chipReceived() == content; })) << chipReceived();
+
+    form->Stoplogging1.onClick();
+    std::ifstream in(logPath, std::ios::binary);
+    std::stringstream logged;
+    logged << in.rdbuf();
+    EXPECT_EQ(logged.str(), "boot\r\nvalue 42\r\necho one two\r\nline three\r\npartafter\r\n");
 }
 
 TEST_F(TerminalTools, PacingDialogRefusesWhatIsNoDelay) {
