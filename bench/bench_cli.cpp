@@ -71,10 +71,12 @@ pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
 // One tx9q52-sim; its port name is the first line it prints.
 class Sim {
 public:
-    Sim() {
+    explicit Sim(const std::vector<std::string>& options = {}) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = spawn({TX9Q52_SIM_PATH, "--baud", std::to_string(kBaud)}, out[1]);
+        std::vector<std::string> args{TX9Q52_SIM_PATH, "--baud", std::to_string(kBaud)};
+        args.insert(args.end(), options.begin(), options.end());
+        pid_ = spawn(args, out[1]);
         ::close(out[1]);
         std::string text;
         const auto deadline = Clock::now() + kStartTimeout;
@@ -182,6 +184,15 @@ int main() {
         const double pauseSeconds = std::chrono::duration<double>(qs::FileLoader::kCommandPause).count();
         std::printf("the same against wire time plus the %.0f ms command pause: %.3f x\n", pauseSeconds * 1000,
                     single / (wireSeconds + pauseSeconds));
+
+        // A loader that ends load mode with its prompt alone, no 'G'.
+        Sim promptAlone({"--end-record-answer", "prompt"});
+        const Run other = loadOn({&promptAlone}, image);
+        if (!other.ok) {
+            std::fprintf(stderr, "the load on a chip answering the end record with its prompt failed\n");
+            return 1;
+        }
+        std::printf("figure: cli_load_16KiB_115200_prompt_alone_wire_ratio = %.3f x\n", other.seconds / wireSeconds);
 
         for (std::size_t chips : {std::size_t{4}, std::size_t{16}}) {
             const auto ratio = gangRatio(chips, image, single);

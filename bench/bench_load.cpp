@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "load_image.h"
 #include "hexload/file_loader.h"
+#include "load_image.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "sim/sim_port.h"
@@ -73,9 +73,10 @@ struct Run {
 };
 
 Run loadOnce(qs::TForm1& form, qs::MainThread& main, const std::vector<std::uint8_t>& image, std::size_t textLength,
-             std::size_t records, int baud) {
+             std::size_t records, int baud, const qs::sim::AnswerForm& answerForm = {}) {
     qs::sim::Tx9q52& chip = qs::sim::simChip();
     chip.resetForTest();  // erased flash; the line's character time stays
+    chip.setAnswerForm(answerForm);
     form.terminal.ClearTerminal();
     const auto start = Clock::now();
     form.LoadButton.onClick();
@@ -167,6 +168,22 @@ int main() {
         }
         std::sort(ratios.begin(), ratios.end());
         std::printf("figure: load_16KiB_115200_wire_ratio = %.3f x\n", ratios[ratios.size() / 2]);
+
+        // A loader that ends load mode with its prompt alone, no 'G'.
+        std::vector<double> promptAloneRatios;
+        for (int i = 0; i < kRunsAtFastRate; ++i) {
+            const Run run = loadOnce(form, main, image, text.size(), records, 115200,
+                                     {.endRecord = qs::sim::EndRecordAnswer::PromptAlone});
+            if (!run.ok || shell.boxes != 0) {
+                std::fprintf(stderr, "load at 115200 (end record answered by the prompt) failed\n%s\n",
+                             form.Memo1.text().c_str());
+                return 1;
+            }
+            promptAloneRatios.push_back(run.seconds / run.wireSeconds);
+        }
+        std::sort(promptAloneRatios.begin(), promptAloneRatios.end());
+        std::printf("figure: load_16KiB_115200_prompt_alone_wire_ratio = %.3f x\n",
+                    promptAloneRatios[promptAloneRatios.size() / 2]);
 
         if (form.serial.ChangeBaudRate(9600) != 9600) {
             std::fprintf(stderr, "could not change to 9600 baud\n");

@@ -20,6 +20,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBreak = "\x03";  // leaves load or verify mode
 constexpr std::uint8_t kLineFeed = '\n';
 constexpr int kRecordAccepted = 'G';
+constexpr int kPrompt = '>';  // after the end record: the loader has left its mode
 constexpr int kFcntlDigits = 2;
 constexpr int kFcntlReady = 0x80;     // bit 7: the loader runs
 constexpr int kFcntlNotReady = 0x40;  // bit 6: it cannot take records
@@ -301,7 +302,9 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
 
         // Ends as soon as the router has captured the answer.
         terminal.waitCaptureDisarmed(kAnswerWait);
-        if (terminal.captureArmed()) {
+        int answer = -1;
+        if (!terminal.captureArmed()) answer = leavesMode ? takeEndRecordAnswer() : terminal.PopCaptured();
+        if (answer < 0) {
             recordAccepted_ = false;
             ++lateAnswers;
             if (recordRetries > 0 && timedOut && recover(recordRetries)) lateAnswers = 0;
@@ -312,9 +315,10 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
             recordRetries = 0;
             timedOut = false;
         }
-        const int answer = terminal.PopCaptured();
-        if (answer == kRecordAccepted) {
-            if (leavesMode) terminal.waitCaptured('>', kPromptTimeout);
+        // The end record is accepted by its 'G' or by the prompt that ends
+        // the mode: the loader's table allows either answer.
+        if (answer == kRecordAccepted || (leavesMode && answer == kPrompt)) {
+            if (leavesMode && answer == kRecordAccepted) terminal.waitCaptured(kPrompt, kPromptTimeout);
             recordStart = position;
             recordRetries = 0;
             if (lateAnswers > 0 && position < n) dropLateAnswers(lateAnswers);
@@ -335,6 +339,20 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
     if (position >= n && recordAccepted_) return LoadVerdict::Done;
     // timedOut stays on only while the latest attempt went unanswered.
     return timedOut || serial.disconnected() ? LoadVerdict::Unanswered : LoadVerdict::Failed;
+}
+
+int FileLoader::takeEndRecordAnswer() {
+    Terminal& terminal = links_.terminal;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    for (;;) {
+        const int answer = terminal.PopCaptured();
+        // Line ends may come before the prompt that ends the mode.
+        if (answer == '\r' || answer == kLineFeed) continue;
+        if (answer >= 0) return answer;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero() || !terminal.waitCapturedAny(left)) return -1;
+    }
 }
 
 void FileLoader::dropLateAnswers(int count) {

@@ -142,6 +142,10 @@ private:
     bool recover(int& recordRetries);
     // Sends the loader command again and lets its echo pass; returns true.
     bool restartMode();
+    // The answer to the file's end record, which the loader gives with its
+    // letter or with the prompt that ends its mode: the first byte after
+    // any line ends, waiting up to one answer wait for it; -1 when none came.
+    int takeEndRecordAnswer();
     // After a record's 'G': waits up to one answer wait for the `count`
     // answers still owed to its unanswered attempts, and drops them, so that
     // none is taken for the next record's answer.

@@ -49,6 +49,8 @@ constexpr auto kReadAhead = 1ms;
 constexpr const char* kUsage =
     "usage: tx9q52-sim [--log] [--silent] [--trickle-ms N] [--baud N]\n"
     "                  [--refuse RECORD:LETTER[:TIMES]]... [--drop RECORD[:TIMES]]...\n"
+    "                  [--end-record-answer letter|prompt|bare] [--prompt-after-text]\n"
+    "                  [--text-before-prompt TEXT]\n"
     "       tx9q52-sim --version\n"
     "  Serves the simulated TX9Q52 on a pseudo-terminal and prints the port\n"
     "  name to use on the first line. Each open of the port resets the chip\n"
@@ -61,7 +63,14 @@ constexpr const char* kUsage =
     "                  (default 115200; 0: as fast as the pty takes it)\n"
     "  --refuse R:L[:T]  answer record R (counted from 0 by accepted records)\n"
     "                  with the letter L instead of judging it, T times (1)\n"
-    "  --drop R[:T]    leave record R unanswered, T times (1)\n";
+    "  --drop R[:T]    leave record R unanswered, T times (1)\n"
+    "  --end-record-answer FORM  how the file's end record is answered:\n"
+    "                  letter (G, CR LF, prompt; the default), prompt (CR LF,\n"
+    "                  prompt) or bare (the prompt alone)\n"
+    "  --prompt-after-text  the prompt follows an answer's last text at once,\n"
+    "                  without CR LF before it\n"
+    "  --text-before-prompt TEXT  a line TEXT before the prompt of answers that\n"
+    "                  carry nothing else\n";
 
 struct Options {
     bool log = false;
@@ -69,7 +78,15 @@ struct Options {
     long trickleMs = 0;
     long baud = kDefaultBaud;
     std::vector<qs::sim::RecordFault> recordFaults;
+    qs::sim::AnswerForm form;
 };
+
+std::optional<qs::sim::EndRecordAnswer> parseEndRecordAnswer(std::string_view text) {
+    if (text == "letter") return qs::sim::EndRecordAnswer::LetterThenPrompt;
+    if (text == "prompt") return qs::sim::EndRecordAnswer::PromptAlone;
+    if (text == "bare") return qs::sim::EndRecordAnswer::BarePrompt;
+    return std::nullopt;
+}
 
 std::optional<long> parseCount(const char* text) {
     char* end = nullptr;
@@ -118,6 +135,14 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             auto fault = parseRecordFault(argv[++i], a == "--refuse");
             if (!fault) return std::nullopt;
             o.recordFaults.push_back(*fault);
+        } else if (a == "--end-record-answer" && i + 1 < argc) {
+            auto form = parseEndRecordAnswer(argv[++i]);
+            if (!form) return std::nullopt;
+            o.form.endRecord = *form;
+        } else if (a == "--prompt-after-text") {
+            o.form.lineEndBeforePrompt = false;
+        } else if (a == "--text-before-prompt" && i + 1 < argc) {
+            o.form.textBeforePrompt = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -161,6 +186,7 @@ public:
         plan.trickle = std::chrono::milliseconds(options.trickleMs);
         plan.records = options.recordFaults;
         chip_.setFaults(plan);
+        chip_.setAnswerForm(options.form);
         if (options.baud > 0) {
             charTime_ = std::chrono::nanoseconds(1'000'000'000LL * kBitsPerCharacter / options.baud);
             chip_.setCharTime(charTime_);

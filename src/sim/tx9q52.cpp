@@ -114,6 +114,7 @@ void Tx9q52::resetLocked() {
     record_.clear();
     inRecord_ = false;
     faults_ = FaultPlan{};
+    form_ = AnswerForm{};
     acceptedRecords_ = 0;
     bytesSincePlan_ = 0;
     vanished_ = false;
@@ -121,6 +122,16 @@ void Tx9q52::resetLocked() {
     lastReady_ = {};
     lastInput_ = {};
     log_ = ChipLog{};
+}
+
+void Tx9q52::setAnswerForm(AnswerForm form) {
+    std::lock_guard lock(mutex_);
+    form_ = std::move(form);
+}
+
+AnswerForm Tx9q52::answerForm() const {
+    std::lock_guard lock(mutex_);
+    return form_;
 }
 
 void Tx9q52::resetForTest() {
@@ -259,7 +270,7 @@ void Tx9q52::runCommand(const std::string& line, Clock::time_point at) {
             records += hexRecord(a, memory.data() + a, n);
         }
         records += ":00000001FF\r\n";
-        answer(records, at);
+        answer(records, at, {}, Body::Records);
         return;
     }
     if (cmd == "K" && words.size() == 1) {
@@ -342,8 +353,8 @@ void Tx9q52::finishRecord(Clock::time_point at) {
         ++acceptedRecords_;
         if (endRecord) {
             mode_ = Mode::Command;
-            text += "\r\n";
-            if (!faults_.noPrompt) text += '>';
+            endModeAnswer(at, delay, trail);
+            return;
         }
     }
     send(text + trail, at, delay);
@@ -392,12 +403,36 @@ char Tx9q52::judgeRecord(bool& endRecord) {
 
 // ---- output ----
 
-void Tx9q52::answer(std::string_view body, Clock::time_point at, Clock::duration extraDelay) {
+void Tx9q52::answer(std::string_view body, Clock::time_point at, Clock::duration extraDelay, Body kind) {
+    std::string lines(body);
+    if (lines.empty() && !form_.textBeforePrompt.empty()) lines = form_.textBeforePrompt + "\r\n";
     std::string text = faults_.garbage;
-    text += "\r\n";
-    text += body;
+    if (form_.lineEndBeforePrompt || kind == Body::Records) {
+        text += "\r\n";
+    } else if (!lines.empty()) {
+        text += "\r\n";
+        lines.resize(lines.size() - 2);  // the prompt follows the last line's text
+    }
+    text += lines;
     if (!faults_.noPrompt) text += '>';
     send(text, at, extraDelay);
+}
+
+void Tx9q52::endModeAnswer(Clock::time_point at, Clock::duration extraDelay, const std::string& trail) {
+    std::string text = faults_.garbage;
+    switch (form_.endRecord) {
+        case EndRecordAnswer::LetterThenPrompt:
+            text += "G\r\n";
+            if (!form_.textBeforePrompt.empty()) text += form_.textBeforePrompt + "\r\n";
+            break;
+        case EndRecordAnswer::PromptAlone:
+            text += "\r\n";
+            break;
+        case EndRecordAnswer::BarePrompt:
+            break;
+    }
+    if (!faults_.noPrompt) text += '>';
+    send(text + trail, at, extraDelay);
 }
 
 void Tx9q52::send(std::string_view bytes, Clock::time_point at, Clock::duration extraDelay) {

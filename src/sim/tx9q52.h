@@ -23,7 +23,8 @@
 //   byte and echoes "\b \b"; CR runs the line; LF is ignored; a line is cut
 //   at kMaxCommandLine bytes (further bytes are neither kept nor echoed).
 //   Command names and register names are taken in either case.
-//   Every answer is "\r\n", the answer's lines (each ending CR LF), then ">".
+//   Every answer is "\r\n", the answer's lines (each ending CR LF), then ">",
+//   in the default answer form (answer_form.h gives the others).
 //     (empty line)         "\r\n>"
 //     R                    "\r\nLB:FF OCR:00 ACON:00 CKCON:00 PMR:00 P0:FF P1:FF P2:FF P3:FF FCNTL:80\r\n>"
 //     W <reg> <1-2 hex>    "\r\n>"; a bad name or value: "\r\nE: bad register\r\n>"
@@ -48,8 +49,8 @@
 //     V  (V, VX, VE) memory differs           G  accepted
 //   F is never produced by the model itself (fault plan only). Address and
 //   start records (types 02..05) get R like every other type, as on the real
-//   loader. The end record (type 01) is answered "G", then "\r\n>", and
-//   leaves the mode. The byte 0x03 leaves the mode (or drops a
+//   loader. The end record (type 01) is answered "G", then "\r\n>" (or as
+//   the answer form says), and leaves the mode. The byte 0x03 leaves the mode (or drops a
 //   half-typed command line) and answers "\r\n>".
 //   L programs flash as flash works: a record that needs a 0 to become 1 is
 //   refused with P and nothing of it is written. LB ("load blind") skips that
@@ -88,6 +89,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/answer_form.h"
 #include "sim/fault_plan.h"
 
 namespace qs::sim {
@@ -171,6 +173,11 @@ public:
     void setFaults(FaultPlan plan);
     void clearFaults() { setFaults(FaultPlan{}); }
     FaultPlan faults() const;
+
+    // Which of the open answer forms the loader gives (answer_form.h); from
+    // the next answer on. resetForTest goes back to the default form.
+    void setAnswerForm(AnswerForm form);
+    AnswerForm answerForm() const;
     bool vanished() const;
 
     ChipLog log() const;
@@ -202,10 +209,15 @@ private:
     void runCommand(const std::string& line, Clock::time_point at);
     void finishRecord(Clock::time_point at);
     char judgeRecord(bool& endRecord);
-    void answer(std::string_view body, Clock::time_point at, Clock::duration extraDelay = {});
+    // "\r\n", the body's lines (each ending CR LF), then the prompt, in the
+    // chip's answer form; dump records keep their line ends in every form.
+    enum class Body { Text, Records };
+    void answer(std::string_view body, Clock::time_point at, Clock::duration extraDelay = {}, Body kind = Body::Text);
     void send(std::string_view bytes, Clock::time_point at, Clock::duration extraDelay = {});
     std::vector<std::uint8_t>& mem(Memory m);
     const std::vector<std::uint8_t>& mem(Memory m) const;
+    // The answer to an accepted end record: the mode has ended.
+    void endModeAnswer(Clock::time_point at, Clock::duration extraDelay, const std::string& trail);
     std::string registerLine() const;
     void enterReset(Clock::time_point at);
     void resetLocked();
@@ -223,6 +235,7 @@ private:
     bool inRecord_ = false;
 
     FaultPlan faults_;
+    AnswerForm form_;
     std::size_t acceptedRecords_ = 0;  // since the plan was set
     std::size_t bytesSincePlan_ = 0;
     bool vanished_ = false;

@@ -221,6 +221,11 @@ bool Terminal::waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout
     return routerChanged_.wait_for(lock, timeout, [&] { return captureQueue_.holds(byte); });
 }
 
+bool Terminal::waitCapturedAny(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(routerLock_);
+    return routerChanged_.wait_for(lock, timeout, [&] { return captureQueue_.count() > 0; });
+}
+
 bool Terminal::waitCaptureDisarmed(std::chrono::milliseconds timeout) {
     std::unique_lock lock(routerLock_);
     return routerChanged_.wait_for(lock, timeout, [&] { return !captureArmed_; });

@@ -95,6 +95,9 @@ public:
     // Waits up to `timeout` until the CaptureQueue holds `byte`; returns
     // whether it does.
     bool waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout);
+    // Waits up to `timeout` until the CaptureQueue holds any byte; returns
+    // whether it does.
+    bool waitCapturedAny(std::chrono::milliseconds timeout);
     // The oldest stored byte; -1 when the queue is empty (it stays usable).
     int PopCaptured();
     int capturedCount();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -118,8 +119,18 @@ protected:
     std::string imagePath;
 };
 
-TEST_F(CliProcessTest, EveryCommandOnOneChip) {
-    Sim sim;
+// tx9q52-sim's options for each answer form the loader's table allows.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kEveryAnswerForm = {
+    {"LetterThenPrompt", {}},
+    {"PromptAloneWithWordsBeforePrompts", {"--end-record-answer", "prompt", "--text-before-prompt", "Ready"}},
+    {"BarePromptWithoutLineEnds", {"--end-record-answer", "bare", "--prompt-after-text"}},
+};
+
+class CliOnEveryAnswerForm : public CliProcessTest,
+                             public ::testing::WithParamInterface<std::pair<std::string, std::vector<std::string>>> {};
+
+TEST_P(CliOnEveryAnswerForm, EveryCommandOnOneChip) {
+    Sim sim(GetParam().second);
     ASSERT_FALSE(sim.port().empty());
     const std::string port = sim.port();
     const std::vector<std::uint8_t> first64(image.begin(), image.begin() + 64);
@@ -160,6 +171,9 @@ TEST_F(CliProcessTest, EveryCommandOnOneChip) {
     EXPECT_EQ(display.out, "");
     EXPECT_EQ(count(test::readText(listing), "\r\n"), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAnswerForm, CliOnEveryAnswerForm, ::testing::ValuesIn(kEveryAnswerForm),
+                         [](const auto& info) { return info.param.first; });
 
 TEST_F(CliProcessTest, ExitCodes) {
     Sim chip;
@@ -324,7 +338,9 @@ TEST_F(CliProcessTest, PortHeldByAnotherProcessIsNamed) {
 }
 
 TEST_F(CliProcessTest, FourChipsAtOnceOneSilent) {
-    Sim a, b, silent({"--silent"}), d;
+    // Each loader answers in a form of its own.
+    Sim a(kEveryAnswerForm[0].second), b(kEveryAnswerForm[1].second), silent({"--silent"}),
+        d(kEveryAnswerForm[2].second);
     for (const Sim* s : {&a, &b, &silent, &d}) ASSERT_FALSE(s->port().empty());
     const std::vector<std::string> ports{a.port(), b.port(), silent.port(), d.port()};
     std::vector<std::string> args;

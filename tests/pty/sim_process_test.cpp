@@ -287,9 +287,13 @@ TEST(SimProcess, EndsCleanlyOnInterruptAndTerminate) {
 }
 
 TEST(SimProcess, RefusesUnknownOptions) {
-    SimProcess sim({"--no-such-option"});
-    EXPECT_EQ(sim.portName(), "");
-    EXPECT_EQ(sim.stop(0), 2);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--no-such-option"}, {"--end-record-answer", "maybe"}, {"--text-before-prompt"}}) {
+        SCOPED_TRACE(args.front());
+        SimProcess sim(args);
+        EXPECT_EQ(sim.portName(), "");
+        EXPECT_EQ(sim.stop(0), 2);
+    }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "scenario/answer_forms.h"
 #include "scenario/hex_files.h"
 #include "support/form_fixture.h"
 
@@ -21,10 +23,12 @@ using namespace std::chrono_literals;
 constexpr const char* kTimedOutLine = "Timed out, trying to get loader prompt and continue";
 constexpr const char* kEndRecordSent = "\r\n:00000001FF\r\n";
 
-class FileLoaderScenario : public FormFixture {
+// The window on a chip that answers in `answerForm`.
+class FileLoaderWindow : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
+        chip().setAnswerForm(answerForm);
         ASSERT_TRUE(openPort());
         form->Memo1.observeEdits([this](const Memo::Edit& e) {
             if (e.kind == Memo::Edit::Kind::Append) {
@@ -52,9 +56,7 @@ protected:
         return finish(timeout);
     }
 
-    bool finish(std::chrono::milliseconds timeout) {
-        return fileLoaderEnded(timeout);
-    }
+    bool finish(std::chrono::milliseconds timeout) { return fileLoaderEnded(timeout); }
 
     bool load(const std::string& path, std::chrono::milliseconds timeout = 5s) {
         return run(form->LoadButton, path, timeout);
@@ -84,7 +86,24 @@ protected:
         return std::equal(image.begin(), image.end(), flash.begin() + static_cast<long>(base));
     }
 
+    // Back to a just-powered chip, still answering in `answerForm`.
+    void resetChip() {
+        chip().resetForTest();
+        chip().setAnswerForm(answerForm);
+    }
+
+    sim::AnswerForm answerForm;
     std::vector<std::string> shownLines;
+};
+
+// Load and verify scenarios run on every answer form the loader's table
+// allows (instantiated with RUN_ON_EVERY_ANSWER_FORM).
+class FileLoaderScenario : public FileLoaderWindow, public ::testing::WithParamInterface<NamedAnswerForm> {
+protected:
+    void SetUp() override {
+        answerForm = GetParam().second;
+        FileLoaderWindow::SetUp();
+    }
 };
 
 }  // namespace qs::test

@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST_F(FileLoaderScenario, CleanLoadThenVerifyOfSameAndOfDifferentFile) {
+TEST_P(FileLoaderScenario, CleanLoadThenVerifyOfSameAndOfDifferentFile) {
     const auto image = pattern(128);
     const std::string text = hexImage(image);
     const std::string path = hexFile("image.hex", text);
@@ -57,7 +57,7 @@ TEST_F(FileLoaderScenario, CleanLoadThenVerifyOfSameAndOfDifferentFile) {
 
 // The command follows the memory type and the blind option, from the
 // buttons and from the File menu alike.
-TEST_F(FileLoaderScenario, CommandFollowsMemoryTypeAndLoadBlind) {
+TEST_P(FileLoaderScenario, CommandFollowsMemoryTypeAndLoadBlind) {
     struct Case {
         const char* name;
         MenuItem* type;
@@ -80,7 +80,7 @@ TEST_F(FileLoaderScenario, CommandFollowsMemoryTypeAndLoadBlind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chip().resetForTest();
+        resetChip();
         chip().poke(c.memory, 0, image);  // so that verifies agree and loads need no 1 bits
         c.type->onClick();
         if (form->state.LoadBlind.load() != c.blind) form->LoadblindLBonFlashLoads1.onClick();
@@ -96,7 +96,7 @@ TEST_F(FileLoaderScenario, CommandFollowsMemoryTypeAndLoadBlind) {
 // A record refused five times and accepted the sixth goes on with the
 // retries shown; refused a sixth time, its message comes once and the load
 // fails.
-TEST_F(FileLoaderScenario, RefusedRecordRetriesFiveTimesThenFails) {
+TEST_P(FileLoaderScenario, RefusedRecordRetriesFiveTimesThenFails) {
     struct Case {
         int refusals;
         bool succeeds;
@@ -106,7 +106,7 @@ TEST_F(FileLoaderScenario, RefusedRecordRetriesFiveTimesThenFails) {
     const std::string path = hexFile("retry.hex", text);
     for (const Case c : {Case{5, true}, Case{6, false}}) {
         SCOPED_TRACE(c.refusals);
-        chip().resetForTest();
+        resetChip();
         chip().setFaults({.records = {sim::FaultPlan::refuse(1, 'S', c.refusals)}});
         shell.clear();
         shownLines.clear();
@@ -131,7 +131,7 @@ TEST_F(FileLoaderScenario, RefusedRecordRetriesFiveTimesThenFails) {
     }
 }
 
-TEST_F(FileLoaderScenario, LoadIntoUnerasedFlashShowsProgrammingError) {
+TEST_P(FileLoaderScenario, LoadIntoUnerasedFlashShowsProgrammingError) {
     const auto image = pattern(32, 7);
     chip().poke(sim::Memory::Flash, 0, std::vector<std::uint8_t>(32, 0x00));
     ASSERT_TRUE(load(hexFile("p.hex", hexImage(image))));
@@ -142,7 +142,7 @@ TEST_F(FileLoaderScenario, LoadIntoUnerasedFlashShowsProgrammingError) {
 
 // FileRetryLimit: ten retries spread over the file are each sent whole and
 // answered; then the transfer stops, although the tenth was accepted.
-TEST_F(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
+TEST_P(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
     sim::FaultPlan plan;
     for (std::size_t r = 0; r < 10; ++r) plan.records.push_back(sim::FaultPlan::refuse(r, 'S'));
     chip().setFaults(plan);
@@ -161,7 +161,7 @@ TEST_F(FileLoaderScenario, FileRetryLimitStopsTheTransfer) {
 
 // A file that fails to start: nothing goes to the chip, the window is as
 // before. The dialog cancelled changes nothing at all.
-TEST_F(FileLoaderScenario, FailedStartsReportAndLeaveTheWindowAsItWas) {
+TEST_P(FileLoaderScenario, FailedStartsReportAndLeaveTheWindowAsItWas) {
     struct Case {
         const char* name;
         std::optional<std::string> file;  // relative to the folder; nullopt cancels
@@ -222,7 +222,7 @@ TEST_F(FileLoaderScenario, FailedStartsReportAndLeaveTheWindowAsItWas) {
     }
 }
 
-TEST_F(FileLoaderScenario, RepairedLongRecordIsSplitAndLoaded) {
+TEST_P(FileLoaderScenario, RepairedLongRecordIsSplitAndLoaded) {
     auto image = pattern(40, 11);
     std::string record = hexRecord(0x100, image);
     record[record.size() - 3] = record[record.size() - 3] == '0' ? '1' : '0';  // spoil the checksum
@@ -237,7 +237,7 @@ TEST_F(FileLoaderScenario, RepairedLongRecordIsSplitAndLoaded) {
 
 // A file without an end record, an empty one too, would leave the loader
 // taking the next command for a record: the end record follows the file.
-TEST_F(FileLoaderScenario, FileWithoutEndRecordIsClosedByOne) {
+TEST_P(FileLoaderScenario, FileWithoutEndRecordIsClosedByOne) {
     const auto image = pattern(48, 5);
     std::string records = hexImage(image);
     records.resize(records.size() - std::string(kEndRecordLine).size());
@@ -249,7 +249,7 @@ TEST_F(FileLoaderScenario, FileWithoutEndRecordIsClosedByOne) {
     const Case cases[] = {{"empty", "", "0 % loaded."}, {"records only", records, "100 % loaded."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chip().resetForTest();
+        resetChip();
         ASSERT_TRUE(load(hexFile("open.hex", c.text)));
         EXPECT_EQ(chipReceived(), "L\r\n" + c.text + kEndRecordSent);
         EXPECT_TRUE(shows(std::string(c.progress) +
@@ -266,7 +266,7 @@ TEST_F(FileLoaderScenario, FileWithoutEndRecordIsClosedByOne) {
 
 // The check lets a record end in CR and any character, and the last one end
 // without a line end; the loader answers a record only after its LF.
-TEST_F(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
+TEST_P(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
     const auto image = pattern(48, 9);
     const std::string text = hexImage(image);
     std::string crCr = text;
@@ -282,7 +282,7 @@ TEST_F(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chip().resetForTest();
+        resetChip();
         ASSERT_TRUE(load(hexFile("ends.hex", c.file)));
         EXPECT_EQ(chipReceived(), "L\r\n" + text);
         EXPECT_EQ(chip().log().recordAnswers, std::string(4, 'G'));  // three data records and the end record
@@ -297,13 +297,70 @@ TEST_F(FileLoaderScenario, EveryRecordGoesWithItsLineFeedAndIsAnswered) {
 
 // After the file's end record the loader leaves load mode with CR LF and its
 // prompt, slow to come here: taken before the verdict, never shown after it.
-TEST_F(FileLoaderScenario, LoadersPromptAfterTheEndRecordDoesNotFollowTheVerdict) {
+TEST_P(FileLoaderScenario, LoadersPromptAfterTheEndRecordDoesNotFollowTheVerdict) {
     chip().setFaults({.trickle = 50ms});
     ASSERT_TRUE(load(hexFile("slow.hex", hexImage(pattern(32, 5)))));
     const std::string ending = "100 % loaded.\r\nDone loading file.\r\n> ";
     EXPECT_TRUE(terminalText().ends_with(ending)) << terminalText();
     EXPECT_FALSE(pumpUntil([&] { return !terminalText().ends_with(ending); }, 500ms)) << terminalText();
     EXPECT_EQ(chip().mode(), sim::Mode::Command);
+}
+
+// The file's end record ends load or verify mode: the loader may answer it
+// with 'G' and its prompt, or with the prompt alone, with or without a line
+// end before it; a letter still refuses it, and silence leaves it
+// unanswered. As the file's last record, a refused or unanswered one fails
+// at once, and the end record sent after the verdict brings the loader back.
+class EndRecordAnswerScenario : public FileLoaderWindow {};
+
+TEST_F(EndRecordAnswerScenario, AcceptedByLetterOrPromptRefusedByLetterUnansweredBySilence) {
+    using sim::EndRecordAnswer;
+    const auto image = pattern(64, 9);
+    const std::string text = hexImage(image);
+    const std::string path = hexFile("end.hex", text);
+    const auto endRecord = static_cast<std::size_t>(std::count(text.begin(), text.end(), ':') - 1);
+    const std::string dataAnswers(endRecord, 'G');
+    struct Case {
+        const char* name;
+        EndRecordAnswer answer;
+        std::vector<sim::RecordFault> faults;
+        bool accepted;
+        std::string chipAnswers;  // to the end record, and to the end sent after a failure
+    };
+    const std::vector<Case> cases = {
+        {"G then prompt", EndRecordAnswer::LetterThenPrompt, {}, true, "G"},
+        {"prompt alone", EndRecordAnswer::PromptAlone, {}, true, "G"},
+        {"prompt without a line end", EndRecordAnswer::BarePrompt, {}, true, "G"},
+        {"refusal letter", EndRecordAnswer::PromptAlone, {sim::FaultPlan::refuse(endRecord, 'S')}, false, "SG"},
+        {"silence", EndRecordAnswer::BarePrompt, {sim::FaultPlan::drop(endRecord)}, false, "-G"},
+    };
+    for (const Case& c : cases) {
+        for (const bool verify : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (verify ? ", verify" : ", load"));
+            answerForm.endRecord = c.answer;
+            resetChip();
+            if (verify) chip().poke(sim::Memory::Flash, 0, image);
+            chip().setFaults({.records = c.faults});
+            chip().clearLog();
+            shell.clear();
+            form->terminal.ClearButtonClick();
+
+            ASSERT_TRUE(run(verify ? form->VerifyButton : form->LoadButton, path));
+            const char* verdict = c.accepted ? (verify ? "File verified." : "Done loading file.")
+                                             : (verify ? "File verify failed." : "File loading failed.");
+            const std::string ending =
+                std::string(verify ? "100 % verified.\r\n" : "100 % loaded.\r\n") + verdict + "\r\n> ";
+            // Nothing the loader says afterwards joins the verdict.
+            EXPECT_FALSE(pumpUntil([&] { return !terminalText().ends_with(ending); }, 200ms)) << terminalText();
+            EXPECT_TRUE(terminalText().ends_with(ending)) << terminalText();
+            EXPECT_TRUE(errorBoxes().empty());
+            EXPECT_EQ(chip().log().recordAnswers, dataAnswers + c.chipAnswers);
+            EXPECT_EQ(chipReceived(), (verify ? "V\r\n" : "L\r\n") + text + (c.accepted ? "" : kEndRecordSent));
+            EXPECT_EQ(chip().mode(), sim::Mode::Command);
+            EXPECT_TRUE(flashHolds(image));
+            expectSettled();
+        }
+    }
 }
 
 TEST(FileLoaderDirectory, FolderIsThePathBeforeItsLastSeparator) {
@@ -315,7 +372,7 @@ TEST(FileLoaderDirectory, FolderIsThePathBeforeItsLastSeparator) {
 
 // ---- Records left unanswered: each costs a full answer wait. ----
 
-TEST_F(FileLoaderScenario, SlowLastRecordUnansweredFailsWithoutRetry) {
+TEST_P(FileLoaderScenario, SlowLastRecordUnansweredFailsWithoutRetry) {
     const std::string text = hexImage(pattern(32, 13));
     chip().setFaults({.records = {sim::FaultPlan::drop(2)}});  // the file's end record
     ASSERT_TRUE(load(hexFile("last.hex", text)));
@@ -368,7 +425,7 @@ protected:
 };
 
 // With one retry behind it: 0x03, then the command again.
-TEST_F(RecoveryScenario, SlowBreakAndCommandAfterTheFirstRetry) {
+TEST_P(RecoveryScenario, SlowBreakAndCommandAfterTheFirstRetry) {
     chip().setFaults({.records = {sim::FaultPlan::drop(1, 2)}});
     ASSERT_TRUE(load(path, 10s));
     EXPECT_EQ(chip().log().commands, (std::vector<std::string>{"L", "L"}));
@@ -383,10 +440,10 @@ TEST_F(RecoveryScenario, SlowBreakAndCommandAfterTheFirstRetry) {
 // With more: UPDATE, and FCNTL decides between the command again (ready)
 // and a reset through DTR first (not ready). The chip answers again once
 // the registers have been read.
-TEST_F(RecoveryScenario, SlowFcntlDecidesAfterFurtherRetries) {
+TEST_P(RecoveryScenario, SlowFcntlDecidesAfterFurtherRetries) {
     for (const bool notReady : {false, true}) {
         SCOPED_TRACE(notReady ? "not ready" : "ready");
-        chip().resetForTest();
+        resetChip();
         fcntlRead = true;  // not this clearing
         form->Register_FCNTL.setText("");
         chip().setFaults({.records = {sim::FaultPlan::drop(1, 1000)}, .fcntlNotReady = notReady});
@@ -412,7 +469,7 @@ TEST_F(RecoveryScenario, SlowFcntlDecidesAfterFurtherRetries) {
 
 // Not ready, and no prompt after the reset either: the box, and the load
 // fails.
-TEST_F(RecoveryScenario, SlowNoPromptAfterResetShowsFcntlBox) {
+TEST_P(RecoveryScenario, SlowNoPromptAfterResetShowsFcntlBox) {
     chip().setFaults({.records = {sim::FaultPlan::drop(1, 1000)}, .fcntlNotReady = true});
     whenFcntlRead([this] { chip().setFaults({.silent = true}); });
     ASSERT_TRUE(load(path, 20s));
@@ -422,6 +479,9 @@ TEST_F(RecoveryScenario, SlowNoPromptAfterResetShowsFcntlBox) {
     EXPECT_TRUE(shows("File loading failed.\r\n> ")) << terminalText();
     expectSettled();
 }
+
+RUN_ON_EVERY_ANSWER_FORM(FileLoaderScenario);
+RUN_ON_EVERY_ANSWER_FORM(RecoveryScenario);
 
 }  // namespace
 }  // namespace qs::test

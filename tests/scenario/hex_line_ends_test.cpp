@@ -75,7 +75,7 @@ std::map<std::size_t, std::uint8_t> imageAt(const std::vector<std::uint8_t>& ima
 
 // As srec_cat writes on Linux: LF line ends, an extended linear address
 // record of upper address 0 first.
-TEST_F(HexLineEndsScenario, LfFileWithLinearAddressRecordLoadsAndVerifies) {
+TEST_P(HexLineEndsScenario, LfFileWithLinearAddressRecordLoadsAndVerifies) {
     const auto image = pattern(300, 7);
     const std::string records = hexImage(image, 0x0200, 32);
     const std::string path = hexFile("srec.hex", withLineFeeds(extendedLinear(0) + records));
@@ -85,7 +85,7 @@ TEST_F(HexLineEndsScenario, LfFileWithLinearAddressRecordLoadsAndVerifies) {
 }
 
 // Every form of the same image sends the same CR LF records.
-TEST_F(HexLineEndsScenario, FileFormsSendTheSameRecords) {
+TEST_P(HexLineEndsScenario, FileFormsSendTheSameRecords) {
     struct Case {
         const char* name;
         std::string file;
@@ -109,7 +109,7 @@ TEST_F(HexLineEndsScenario, FileFormsSendTheSameRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chip().resetForTest();
+        resetChip();
         shell.clear();
         if (form->state.FixChecksumsOnLoad.load() != c.fixChecksums) form->Fixbadchecksumsonload1.onClick();
         loadAndVerify(hexFile("forms.hex", c.file), records);
@@ -119,7 +119,7 @@ TEST_F(HexLineEndsScenario, FileFormsSendTheSameRecords) {
 
 // Data above 64 KiB is refused before anything goes out; a file that also
 // fails the record check keeps the check's message.
-TEST_F(HexLineEndsScenario, DataBeyondAddressSpaceIsRefusedBeforeSending) {
+TEST_P(HexLineEndsScenario, DataBeyondAddressSpaceIsRefusedBeforeSending) {
     struct Case {
         const char* name;
         std::string file;
@@ -175,7 +175,7 @@ std::string readText(const std::string& path) {
 
 // A firmware compiled with SDCC as a new user would, raw (.ihx) and packed
 // (packihx): both as the compiler wrote them, with LF line ends.
-TEST_F(HexLineEndsScenario, SdccFirmwareLoadsAndVerifies) {
+TEST_P(HexLineEndsScenario, SdccFirmwareLoadsAndVerifies) {
     if (std::system("sdcc -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "sdcc is not installed";
     writeTextFile(startFolder + "/blink.c",
                   "__sfr __at(0x90) P1;\n"
@@ -193,7 +193,7 @@ TEST_F(HexLineEndsScenario, SdccFirmwareLoadsAndVerifies) {
 
     for (const char* name : {"blink.ihx", "blink.hex"}) {
         SCOPED_TRACE(name);
-        chip().resetForTest();
+        resetChip();
         shell.clear();
         form->terminal.ClearTerminal();
         const std::string path = startFolder + "/" + name;
@@ -213,6 +213,8 @@ TEST_F(HexLineEndsScenario, SdccFirmwareLoadsAndVerifies) {
         expectSettled();
     }
 }
+
+RUN_ON_EVERY_ANSWER_FORM(HexLineEndsScenario);
 
 }  // namespace
 }  // namespace qs::test

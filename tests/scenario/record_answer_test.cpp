@@ -40,7 +40,7 @@ protected:
     // the file in one record, both with the fault plan.
     void check(const AnswerFault& c) {
         SCOPED_TRACE(c.name);
-        chip().resetForTest();
+        resetChip();
         chip().setFaults(c.plan);
         form->terminal.ClearButtonClick();
         ASSERT_TRUE(load(path, 30s));
@@ -56,7 +56,7 @@ protected:
 
         auto flash = image;
         flash[c.differs * kRecordBytes + 3] ^= 0x10;
-        chip().resetForTest();
+        resetChip();
         chip().poke(sim::Memory::Flash, 0, flash);
         chip().setFaults(c.plan);
         form->terminal.ClearButtonClick();
@@ -72,7 +72,7 @@ protected:
 
 using sim::FaultPlan;
 
-TEST_F(RecordAnswerScenario, BytesThatAreNoAnswerToTheRecord) {
+TEST_P(RecordAnswerScenario, BytesThatAreNoAnswerToTheRecord) {
     const AnswerFault cases[] = {
         {"stray byte after an answer", {.records = {FaultPlan::trail(10, 'x')}}, true, false, 11},
         {"digit as the answer", {.records = {FaultPlan::refuse(10, '5')}}, true, false, 10},
@@ -88,7 +88,7 @@ TEST_F(RecordAnswerScenario, BytesThatAreNoAnswerToTheRecord) {
     for (const AnswerFault& c : cases) check(c);
 }
 
-TEST_F(RecordAnswerScenario, SlowAnswersMissingOrLate) {
+TEST_P(RecordAnswerScenario, SlowAnswersMissingOrLate) {
     const AnswerFault cases[] = {
         {"recovery, then a refusal", {.records = {FaultPlan::drop(5, 2), FaultPlan::refuse(20, 'S')}}, true, false,
          20},
@@ -108,6 +108,8 @@ TEST_F(RecordAnswerScenario, SlowAnswersMissingOrLate) {
     };
     for (const AnswerFault& c : cases) check(c);
 }
+
+RUN_ON_EVERY_ANSWER_FORM(RecordAnswerScenario);
 
 }  // namespace
 }  // namespace qs::test

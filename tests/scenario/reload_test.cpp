@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hexload/file_loader.h"
+#include "scenario/answer_forms.h"
 #include "scenario/hex_files.h"
 #include "support/form_fixture.h"
 
@@ -18,10 +19,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kEndRecordSent = "\r\n:00000001FF\r\n";
 
-class ReloadScenario : public FormFixture {
+class ReloadScenario : public FormFixture, public ::testing::WithParamInterface<NamedAnswerForm> {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
+        chip().setAnswerForm(GetParam().second);
         ASSERT_TRUE(openPort());
         image = pattern(96, 21);
         text = hexImage(image);
@@ -30,9 +32,7 @@ protected:
         chip().clearLog();
     }
 
-    bool workerEnded(std::chrono::milliseconds timeout = 5s) {
-        return fileLoaderEnded(timeout);
-    }
+    bool workerEnded(std::chrono::milliseconds timeout = 5s) { return fileLoaderEnded(timeout); }
 
     // A first load through the dialog, so that RELOAD has a file.
     void loadOnce() {
@@ -72,7 +72,7 @@ protected:
 
 // RELOAD by click and by Ctrl+R: the chip is reset, its flash erased and the
 // last file loaded again, without a dialog.
-TEST_F(ReloadScenario, ReloadErasesAndLoadsTheLastFile) {
+TEST_P(ReloadScenario, ReloadErasesAndLoadsTheLastFile) {
     loadOnce();
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Ctrl+R" : "click");
@@ -81,7 +81,7 @@ TEST_F(ReloadScenario, ReloadErasesAndLoadsTheLastFile) {
         chip().clearLog();
         form->terminal.ClearTerminal();
         if (byKey)
-            form->FormKeyDown({.key = 'R', .ctrl = true, .shift = true});
+            EXPECT_TRUE(form->FormKeyDown({.key = 'R', .ctrl = true, .shift = true}));
         else
             form->ReloadButton.onClick();
         ASSERT_TRUE(workerEnded());
@@ -103,7 +103,7 @@ TEST_F(ReloadScenario, ReloadErasesAndLoadsTheLastFile) {
     }
 }
 
-TEST_F(ReloadScenario, SlowReloadWithoutLoaderGivesUp) {
+TEST_P(ReloadScenario, SlowReloadWithoutLoaderGivesUp) {
     loadOnce();
     chip().setFaults({.silent = true});
     std::vector<bool> enabledBefore;
@@ -121,7 +121,7 @@ TEST_F(ReloadScenario, SlowReloadWithoutLoaderGivesUp) {
 
 // CANCEL stops the load before its next character; the worker ends with its
 // end record, then DTR is pulsed and CR LF sent.
-TEST_F(ReloadScenario, SlowCancelStopsALoad) {
+TEST_P(ReloadScenario, SlowCancelStopsALoad) {
     chip().setFaults({.replyDelay = 20ms});  // about 20 ms a record
     shell.answerFile(path);
     form->LoadButton.onClick();
@@ -146,12 +146,13 @@ TEST_F(ReloadScenario, SlowCancelStopsALoad) {
 }
 
 // Ctrl+R while the button reads CANCEL does nothing: the load runs on.
-TEST_F(ReloadScenario, CtrlRDuringALoadDoesNothing) {
+TEST_P(ReloadScenario, CtrlRDuringALoadDoesNothing) {
     chip().setFaults({.replyDelay = 5ms});
     shell.answerFile(path);
     form->LoadButton.onClick();
     ASSERT_TRUE(pumpUntil([&] { return form->state.Busy.load(); }));
-    form->FormKeyDown({.key = 'R', .ctrl = true});
+    // Still the window's key: the view sends it nowhere else.
+    EXPECT_TRUE(form->FormKeyDown({.key = 'R', .ctrl = true}));
     ASSERT_TRUE(workerEnded());
     EXPECT_TRUE(shows("Done loading file.\r\n> ")) << terminalText();
     EXPECT_TRUE(dtrLevels().empty());
@@ -159,16 +160,16 @@ TEST_F(ReloadScenario, CtrlRDuringALoadDoesNothing) {
 }
 
 // Without a last file RELOAD is disabled and Ctrl+R does nothing.
-TEST_F(ReloadScenario, CtrlRWithoutAFileDoesNothing) {
+TEST_P(ReloadScenario, CtrlRWithoutAFileDoesNothing) {
     ASSERT_FALSE(form->ReloadButton.enabled());
-    form->FormKeyDown({.key = 'R', .ctrl = true});
+    EXPECT_TRUE(form->FormKeyDown({.key = 'R', .ctrl = true}));
     main.runPending();
     EXPECT_EQ(chipReceived(), "");
     EXPECT_EQ(terminalText(), "");
 }
 
 // A click that arrives while the first is still being handled is ignored.
-TEST_F(ReloadScenario, SecondClickDuringTheFirstIsIgnored) {
+TEST_P(ReloadScenario, SecondClickDuringTheFirstIsIgnored) {
     loadOnce();
     int nestedClicks = 0;
     form->ReloadButton.observe([&](Property p) {
@@ -189,7 +190,7 @@ TEST_F(ReloadScenario, SecondClickDuringTheFirstIsIgnored) {
 
 // A click right after RELOAD has handed over, before its worker has entered
 // the busy state, cancels that worker: no record goes out.
-TEST_F(ReloadScenario, SlowClickInTheHandOverGapCancelsTheNewWorker) {
+TEST_P(ReloadScenario, SlowClickInTheHandOverGapCancelsTheNewWorker) {
     loadOnce();
     form->ReloadButton.onClick();
     ASSERT_TRUE(form->state.Busy.load());
@@ -207,7 +208,7 @@ TEST_F(ReloadScenario, SlowClickInTheHandOverGapCancelsTheNewWorker) {
 // behind Dump or Load while the window was blocked), or in the gap after
 // RELOAD has handed over: RELOAD is ignored, Load and Verify are refused, and
 // the first operation runs on as if alone.
-TEST_F(ReloadScenario, ClicksBehindAStartingWorkerStartNothingElse) {
+TEST_P(ReloadScenario, ClicksBehindAStartingWorkerStartNothingElse) {
     loadOnce();
     struct Case {
         const char* name;
@@ -230,7 +231,13 @@ TEST_F(ReloadScenario, ClicksBehindAStartingWorkerStartNothingElse) {
          {"L"},
          {},
          "Done loading file.\r\n> "},
-        {"reload", [&] { form->ReloadButton.onClick(); }, false, 0, {"K", "L"}, {false, true}, "Done loading file.\r\n> "},
+        {"reload",
+         [&] { form->ReloadButton.onClick(); },
+         false,
+         0,
+         {"K", "L"},
+         {false, true},
+         "Done loading file.\r\n> "},
     };
     form->Range_Begin.setText("0");
     form->Range_End.setText("F");
@@ -254,8 +261,9 @@ TEST_F(ReloadScenario, ClicksBehindAStartingWorkerStartNothingElse) {
             5s));
         main.runPending();
 
-        EXPECT_TRUE(shows("Busy with another operation, cannot perform Load\r\n"
-                          "Busy with another operation, cannot perform Verify"))
+        EXPECT_TRUE(
+            shows("Busy with another operation, cannot perform Load\r\n"
+                  "Busy with another operation, cannot perform Verify"))
             << terminalText();
         EXPECT_TRUE(shows(c.ending)) << terminalText();
         EXPECT_EQ(shell.dialogDirs().size(), c.dialogs);
@@ -265,6 +273,8 @@ TEST_F(ReloadScenario, ClicksBehindAStartingWorkerStartNothingElse) {
         expectSettled();
     }
 }
+
+RUN_ON_EVERY_ANSWER_FORM(ReloadScenario);
 
 }  // namespace
 }  // namespace qs::test

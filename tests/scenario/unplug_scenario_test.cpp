@@ -6,7 +6,7 @@
 namespace qs::test {
 namespace {
 
-using UnplugScenario = FileLoaderScenario;
+using UnplugScenario = FileLoaderWindow;
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

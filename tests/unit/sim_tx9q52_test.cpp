@@ -64,6 +64,45 @@ TEST(SimChip, CommandAnswers) {
     }
 }
 
+// Where the loader's table leaves an answer's form open, each form keeps
+// what the table relies on: the prompt last, the values, dump records whole,
+// and an erase answer of at most 10 bytes.
+TEST(SimChip, AnswerForms) {
+    const AnswerForm letter{};
+    const AnswerForm promptAlone{EndRecordAnswer::PromptAlone, true, "Ready"};
+    const AnswerForm bare{EndRecordAnswer::BarePrompt, false, ""};
+    struct Case {
+        const AnswerForm* form;
+        const char* sent;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {&promptAlone, "\r\n", "\r\nReady\r\n>"},
+        {&promptAlone, "W P1 3F\r\n", "W P1 3F\r\nReady\r\n>"},
+        {&promptAlone, "C 0 0\r\n", "C 0 0\r\nCRC16 = FF00\r\n>"},
+        {&promptAlone, "K\r\n", "K\r\nOK\r\n>"},
+        {&promptAlone, "AB\x03", "AB\r\nReady\r\n>"},
+        {&bare, "\r\n", ">"},
+        {&bare, "W P1 3F\r\n", "W P1 3F>"},
+        {&bare, "C 0 0\r\n", "C 0 0\r\nCRC16 = FF00>"},
+        {&bare, "R\r\n", "R\r\nLB:FF OCR:00 ACON:00 CKCON:00 PMR:00 P0:FF P1:FF P2:FF P3:FF FCNTL:80>"},
+        {&bare, "K\r\n", "K\r\nOK>"},
+        {&bare, "D 0 0\r\n", "D 0 0\r\n:01000000FF00\r\n:00000001FF\r\n>"},
+        // The end record ends load mode in each form; a refused record is
+        // answered with its letter alone.
+        {&letter, "L\r\n:00000001FF\r\n", "L\r\nG\r\n>"},
+        {&promptAlone, "L\r\n:00000001FF\r\n", "L\r\n\r\n>"},
+        {&bare, "V\r\n:00000001FF\r\n", "V\r\n>"},
+        {&bare, "L\r\n:00000001FE\r\n:00000001FF\r\n", "L\r\nS>"},
+    };
+    for (const Case& c : cases) {
+        Tx9q52 chip;
+        chip.setAnswerForm(*c.form);
+        EXPECT_EQ(send(chip, c.sent), c.answer) << "sent " << c.sent;
+        EXPECT_EQ(chip.mode(), Mode::Command) << "sent " << c.sent;
+    }
+}
+
 TEST(SimChip, EraseAnswerIsShortEnoughToCountAsSuccess) {
     Tx9q52 chip;
     EXPECT_LE(send(chip, "K\r\n").size(), 10u);
