@@ -183,6 +183,23 @@ TEST_F(PortJobTest, RetriedRecordsStillLoad) {
     EXPECT_EQ(seen.back().fileRetries, 3);
 }
 
+// Whichever form the loader's answers take where its table leaves it open,
+// a load with erase and verify succeeds and leaves the loader at its prompt.
+TEST_F(PortJobTest, LoadAndVerifyOnEveryAnswerForm) {
+    for (const auto& [name, form] : sim::everyAnswerForm()) {
+        SCOPED_TRACE(name);
+        chip().resetForTest();
+        chip().setAnswerForm(form);
+        JobRequest r = request(JobCommand::Load);
+        r.eraseFirst = true;
+        r.verifyAfter = true;
+        const JobResult result = runPortJob(r);
+        EXPECT_EQ(result.verdict, JobVerdict::Success) << (result.messages.empty() ? "" : result.messages[0]);
+        EXPECT_EQ(flash(kImageSize), image);
+        EXPECT_EQ(chip().mode(), sim::Mode::Command);
+    }
+}
+
 TEST_F(PortJobTest, VerifyOfAnErasedChipFails) {
     const JobResult result = runPortJob(request(JobCommand::Verify));
     EXPECT_EQ(result.verdict, JobVerdict::Refused);
