@@ -85,16 +85,16 @@ int main() {
     for (int i = 0; i < kSamples; ++i) {
         main.runPending();
         std::this_thread::sleep_for(kSpacing);
-        terminal.TakeResponse();
-        terminal.setAwaitingPrompt();
+        terminal.router().TakeResponse();
+        terminal.router().setAwaitingPrompt();
         const auto sent = Clock::now();
         if (::write(master, &prompt, 1) != 1) {
             std::perror("write");
             return 1;
         }
-        terminal.waitForResponseChange(0, kArrivalTimeout);
+        terminal.router().waitForResponseChange(0, kArrivalTimeout);
         const auto seen = Clock::now();
-        if (terminal.ResponseLength() != 1) {
+        if (terminal.router().ResponseLength() != 1) {
             std::fprintf(stderr, "byte %d did not arrive\n", i);
             return 1;
         }

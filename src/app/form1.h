@@ -13,7 +13,6 @@
 #include "hexload/busy_state.h"
 #include "hexload/hex_load.h"
 #include "hexload/reload.h"
-#include "loader/command_channel.h"
 #include "loader/loader_controls.h"
 #include "loader/register_panel.h"
 #include "memory/crc.h"
@@ -22,6 +21,7 @@
 #include "memory/memory_range.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "protocol/command_channel.h"
 #include "serial/port_devices.h"
 #include "serial/port_dialogs.h"
 #include "serial/port_names.h"
@@ -89,6 +89,7 @@ public:
     TNewPortNameDialog NewPortNameDialog;
     TRemovePortNameDialog RemovePortNameDialog;
 
+    ChunkRouter router;
     Terminal terminal;
     SerialLink serial;
     PortSelection ports;

@@ -7,7 +7,7 @@
 #include "hexload/busy_state.h"
 #include "hexload/data_progress.h"
 #include "hexload/hex_file.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "loader/register_panel.h"
 #include "platform/paths.h"
 #include "serial/serial_link.h"
@@ -132,13 +132,13 @@ void FileLoader::endFailedStart() {
         links_.busy.LeaveBusyMode();
         links_.ui.Form1.setCursor(Cursor::Default);
     });
-    links_.terminal.SetDisplayEnabled(true);
+    links_.terminal.router().SetDisplayEnabled(true);
 }
 
 void FileLoader::Execute() {
     Terminal& terminal = links_.terminal;
     MainThread& main = links_.main;
-    terminal.ResetReceiveBuffers();
+    terminal.router().ResetReceiveBuffers();
 
     std::string path;
     if (reloadMode_) {
@@ -157,7 +157,7 @@ void FileLoader::Execute() {
         links_.busy.EnterBusyMode();
         links_.ui.Form1.setCursor(Cursor::Hourglass);
     });
-    terminal.SetDisplayEnabled(false);
+    terminal.router().SetDisplayEnabled(false);
 
     main.runOnMain([this, &path] {
         links_.state.FileDirectory = directoryOf(path);
@@ -193,7 +193,7 @@ void FileLoader::Execute() {
         main.runOnMain([this] {
             if (links_.ui.Memo1.canFocus()) links_.ui.Memo1.setFocus();
         });
-        terminal.SetDisplayEnabled(true);
+        terminal.router().SetDisplayEnabled(true);
         verdict_ = LoadVerdict::InvalidHex;
         return;
     }
@@ -225,7 +225,7 @@ void FileLoader::Execute() {
         links_.ui.Form1.setCursor(Cursor::Default);
         if (links_.ui.Memo1.canFocus()) links_.ui.Memo1.setFocus();
     });
-    terminal.SetDisplayEnabled(true);
+    terminal.router().SetDisplayEnabled(true);
     terminal.AddTerminalLine("> ");
     main.runOnMain([this] { links_.busy.LeaveBusyMode(); });
     verdict_ = outcome;
@@ -287,7 +287,7 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         // before (a stray byte, an echo, an answer that missed its wait) is
         // no answer to this record.
         const bool leavesMode = position == endRecordLineFeed;
-        if (lineFeed) terminal.ArmFreshCapture(leavesMode);
+        if (lineFeed) terminal.router().ArmFreshCapture(leavesMode);
         serial.SendBlock(std::string_view(text).substr(position, end - position));
         inRecord = !lineFeed;
         for (; position < end; ++position) {
@@ -301,9 +301,9 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         if (!lineFeed) continue;
 
         // Ends as soon as the router has captured the answer.
-        terminal.waitCaptureDisarmed(kAnswerWait);
+        terminal.router().waitCaptureDisarmed(kAnswerWait);
         int answer = -1;
-        if (!terminal.captureArmed()) answer = leavesMode ? takeEndRecordAnswer() : terminal.PopCaptured();
+        if (!terminal.router().captureArmed()) answer = leavesMode ? takeEndRecordAnswer() : terminal.router().PopCaptured();
         if (answer < 0) {
             recordAccepted_ = false;
             ++lateAnswers;
@@ -318,7 +318,7 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         // The end record is accepted by its 'G' or by the prompt that ends
         // the mode: the loader's table allows either answer.
         if (answer == kRecordAccepted || (leavesMode && answer == kPrompt)) {
-            if (leavesMode && answer == kRecordAccepted) terminal.waitCaptured(kPrompt, kPromptTimeout);
+            if (leavesMode && answer == kRecordAccepted) terminal.router().waitCaptured(kPrompt, kPromptTimeout);
             recordStart = position;
             recordRetries = 0;
             if (lateAnswers > 0 && position < n) dropLateAnswers(lateAnswers);
@@ -333,7 +333,7 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
     }
     // An answer wait that ran out leaves the capture armed: the loader's
     // next words belong to the terminal again.
-    terminal.ResetReceiveBuffers();
+    terminal.router().ResetReceiveBuffers();
 
     if (cancelRequested_) return LoadVerdict::Cancelled;
     if (position >= n && recordAccepted_) return LoadVerdict::Done;
@@ -345,13 +345,13 @@ int FileLoader::takeEndRecordAnswer() {
     Terminal& terminal = links_.terminal;
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     for (;;) {
-        const int answer = terminal.PopCaptured();
+        const int answer = terminal.router().PopCaptured();
         // Line ends may come before the prompt that ends the mode.
         if (answer == '\r' || answer == kLineFeed) continue;
         if (answer >= 0) return answer;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero() || !terminal.waitCapturedAny(left)) return -1;
+        if (left <= std::chrono::milliseconds::zero() || !terminal.router().waitCapturedAny(left)) return -1;
     }
 }
 
@@ -359,11 +359,11 @@ void FileLoader::dropLateAnswers(int count) {
     Terminal& terminal = links_.terminal;
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     while (count > 0) {
-        terminal.ArmCapture(true);  // stays off while bytes are still queued
+        terminal.router().ArmCapture(true);  // stays off while bytes are still queued
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero() || !terminal.waitCaptureDisarmed(left)) return;
-        while (count > 0 && terminal.PopCaptured() >= 0) --count;
+        if (left <= std::chrono::milliseconds::zero() || !terminal.router().waitCaptureDisarmed(left)) return;
+        while (count > 0 && terminal.router().PopCaptured() >= 0) --count;
     }
 }
 
@@ -373,7 +373,7 @@ bool FileLoader::restartMode() {
     // The loader echoes the command: let that pass, as at the start, so it
     // is never taken for a record's answer.
     std::this_thread::sleep_for(kCommandPause);
-    links_.terminal.ResetReceiveBuffers();
+    links_.terminal.router().ResetReceiveBuffers();
     return true;
 }
 

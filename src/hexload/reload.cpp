@@ -6,7 +6,7 @@
 
 #include "hexload/busy_state.h"
 #include "hexload/hex_load.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -83,7 +83,7 @@ void Reload::cancelPath() {
         focusTerminal();
         return;
     }
-    terminal_.setDiscardReceived(true);
+    terminal_.router().setDiscardReceived(true);
     ui_.ReloadButton.setEnabled(false);
     if (state_.DumpRunning) {
         if (cancelDumpAndWait) cancelDumpAndWait();
@@ -97,7 +97,7 @@ void Reload::cancelPath() {
     serial_.SendBlock(kLineEnd);
     focusTerminal();
     ui_.ReloadButton.setEnabled(!state_.LastHexFile.empty());
-    terminal_.setDiscardReceived(false);
+    terminal_.router().setDiscardReceived(false);
     focusTerminal();
 }
 

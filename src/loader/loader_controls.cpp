@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 

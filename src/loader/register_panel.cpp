@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hexload/hex_check.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "platform/shell.h"
 #include "terminal/terminal.h"
 

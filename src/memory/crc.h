@@ -13,7 +13,7 @@
 #include "app/app_state.h"
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "terminal/terminal.h"

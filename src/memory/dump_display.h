@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "memory/crc.h"
 #include "memory/dump_runner.h"
 #include "platform/main_thread.h"

@@ -16,7 +16,7 @@
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
 #include "hexload/hex_check.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "memory/crc.h"
 #include "platform/files.h"
 #include "platform/main_thread.h"

@@ -11,14 +11,14 @@ Erase::Erase(MainControls& ui, Terminal& terminal, CommandChannel& channel, Busy
 EraseOutcome Erase::EraseButtonClick() {
     // Whatever came before belongs to no command: the length judged below
     // must be this command's alone.
-    terminal_.ResetReceiveBuffers();
+    terminal_.router().ResetReceiveBuffers();
     busy_.EnterBusyMode();
 
     EraseOutcome outcome = EraseOutcome::LongReply;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // A long reply means the loader had more to say than its answer
         // (it was not at its prompt yet); drop it before trying again.
-        if (attempt > 1) terminal_.ResetReceiveBuffers();
+        if (attempt > 1) terminal_.router().ResetReceiveBuffers();
         if (!channel_.SendCommandAndWait(kEraseCommand, kEraseTimeout)) {
             terminal_.AddTerminalLine("Did not receive response from Q52");
             outcome = EraseOutcome::NoResponse;
@@ -40,7 +40,7 @@ EraseOutcome Erase::EraseButtonClick() {
     }
 
     busy_.LeaveBusyMode();
-    terminal_.ResetReceiveBuffers();
+    terminal_.router().ResetReceiveBuffers();
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
     return outcome;
 }

@@ -8,7 +8,7 @@
 
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
-#include "loader/command_channel.h"
+#include "protocol/command_channel.h"
 #include "terminal/terminal.h"
 
 namespace qs {

@@ -16,6 +16,7 @@
 #include "platform/main_thread.h"
 #include "platform/serial_device.h"
 #include "platform/shell.h"
+#include "protocol/line_writer.h"
 #include "serial/port_reconnect.h"
 
 namespace qs {
@@ -23,7 +24,7 @@ namespace qs {
 class Terminal;
 class SerialRunner;
 
-class SerialLink {
+class SerialLink final : public LineWriter {
 public:
     // Failure results of ChangeBaudRate.
     static constexpr std::int32_t kBaudNoSettings = -1;  // no port, or settings unreadable
@@ -78,6 +79,8 @@ public:
     bool SendBlock(std::string_view text) {
         return SendBlock(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     }
+    // The loader layer's way to the port.
+    bool writeBlock(std::string_view bytes) override { return SendBlock(bytes); }
 
     // The rate read back from the open port, or kBaudNoSettings (also when no
     // port is open), kBaudNotApplied or kBaudNoReadBack.

@@ -99,8 +99,8 @@ void transformInto(std::string& out, std::string_view t, std::size_t oldLength, 
 
 }  // namespace
 
-Terminal::Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell)
-    : ui_(ui), state_(state), main_(main), shell_(shell), response_(kInitialResponseCapacity) {}
+Terminal::Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell, ChunkRouter& router)
+    : ui_(ui), state_(state), main_(main), shell_(shell), router_(router) {}
 
 Terminal::~Terminal() {
     if (logFile_) std::fclose(logFile_);
@@ -118,39 +118,10 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
     std::optional<Moment> at;
     if (timestamps_.load(std::memory_order_relaxed)) at = clock_.load()->now();
 
+    bool forDisplay = false;
     bool showHere = false;
-    {
-        std::unique_lock lock(routerLock_);
-        if (discardReceived_) return;
-        if (awaitingPrompt_ || captureArmed_) {
-            if (awaitingPrompt_) {
-                if (responseLength_ + n > response_.size()) {
-                    std::vector<std::uint8_t> grown(response_.size() + n);
-                    std::memcpy(grown.data(), response_.data(), responseLength_);
-                    response_.swap(grown);
-                }
-                std::memcpy(response_.data() + responseLength_, bytes, n);
-                responseLength_ += n;
-                if (std::memchr(bytes, '>', n)) awaitingPrompt_ = false;
-            } else {
-                captureArmed_ = false;
-                // What does not fit is dropped; the loader reads only the
-                // first byte of an answer.
-                captureQueue_.append(bytes, n);
-            }
-            // Woken once the lock is let go, so that the waiter (a record's
-            // answer is on a load's critical path) does not block on it first.
-            lock.unlock();
-            routerChanged_.notify_all();
-            return;
-        }
-        if (keepAnswerTail_) {
-            captureQueue_.append(bytes, n);
-            lock.unlock();
-            routerChanged_.notify_all();
-            return;
-        }
-        if (!displayEnabled_) return;
+    router_.route(bytes, n, [&] {
+        forDisplay = true;
         const std::string_view text = textOf({reinterpret_cast<const char*>(bytes), n});
         // Queued under RouterLock so that the main thread shows chunks in
         // the order they were routed. On the main thread the chunk is shown
@@ -160,94 +131,12 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
         } else {
             handOver([this, copy = std::string(text), at] { showReceived(copy, at); });
         }
-    }
+    });
     if (showHere) {
         showReceived({reinterpret_cast<const char*>(bytes), n}, at);
-    } else if (onMain) {
+    } else if (forDisplay && onMain) {
         main_.runPending();
     }
-}
-
-void Terminal::setAwaitingPrompt() {
-    std::lock_guard lock(routerLock_);
-    awaitingPrompt_ = true;
-}
-
-bool Terminal::clearAwaitingPrompt() {
-    std::lock_guard lock(routerLock_);
-    const bool wasSet = awaitingPrompt_.exchange(false);
-    routerChanged_.notify_all();
-    return wasSet;
-}
-
-int Terminal::ResponseLength() {
-    std::lock_guard lock(routerLock_);
-    return static_cast<int>(responseLength_);
-}
-
-std::string Terminal::TakeResponse() {
-    std::lock_guard lock(routerLock_);
-    std::string taken(reinterpret_cast<const char*>(response_.data()), responseLength_);
-    responseLength_ = 0;
-    routerChanged_.notify_all();
-    return taken;
-}
-
-std::size_t Terminal::responseCapacity() {
-    std::lock_guard lock(routerLock_);
-    return response_.size();
-}
-
-void Terminal::waitForResponseChange(int seen, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(routerLock_);
-    routerChanged_.wait_for(lock, timeout,
-                            [&] { return !awaitingPrompt_ || static_cast<int>(responseLength_) != seen; });
-}
-
-void Terminal::ArmCapture(bool on) {
-    std::lock_guard lock(routerLock_);
-    if (on && captureQueue_.count() == 0) captureArmed_ = true;
-}
-
-void Terminal::ArmFreshCapture(bool keepTail) {
-    std::lock_guard lock(routerLock_);
-    captureQueue_.clear();
-    captureArmed_ = true;
-    keepAnswerTail_ = keepTail;
-}
-
-bool Terminal::waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(routerLock_);
-    return routerChanged_.wait_for(lock, timeout, [&] { return captureQueue_.holds(byte); });
-}
-
-bool Terminal::waitCapturedAny(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(routerLock_);
-    return routerChanged_.wait_for(lock, timeout, [&] { return captureQueue_.count() > 0; });
-}
-
-bool Terminal::waitCaptureDisarmed(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(routerLock_);
-    return routerChanged_.wait_for(lock, timeout, [&] { return !captureArmed_; });
-}
-
-int Terminal::PopCaptured() {
-    std::lock_guard lock(routerLock_);
-    return captureQueue_.pop();
-}
-
-int Terminal::capturedCount() {
-    std::lock_guard lock(routerLock_);
-    return captureQueue_.count();
-}
-
-void Terminal::ResetReceiveBuffers() {
-    std::lock_guard lock(routerLock_);
-    captureArmed_ = false;
-    keepAnswerTail_ = false;
-    captureQueue_.clear();
-    responseLength_ = 0;
-    routerChanged_.notify_all();
 }
 
 // ---------------------------------------------------------------- display

@@ -1,12 +1,9 @@
-// Routing of received bytes and the terminal display.
+// The terminal display.
 //
 // Every received chunk, and every reply text another subsystem wants shown as
-// if just received, goes through ReceiveRouter, which sends it to exactly one
-// place: nowhere (DiscardReceived), the ResponseBuffer (a command waits for
-// the ">" prompt), the CaptureQueue (the file loader waits for a record's
-// answer letter, or keeps the rest of an answer) or the display. The routing
-// and both buffers are guarded by one mutex (RouterLock) that is never held
-// while waiting or showing.
+// if just received, goes through ReceiveRouter, which hands it to the
+// loader layer's router (protocol/chunk_router.h) and shows what the
+// router leaves for the display.
 //
 // Terminal operations (display step, AddTerminalLine, ReplaceLastTerminalLine,
 // CountDisplayed, ClearTerminal, ShowProgressLine, EndProgressLine) change
@@ -32,7 +29,7 @@
 #include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
-#include "terminal/capture_queue.h"
+#include "protocol/chunk_router.h"
 #include "terminal/terminal_clock.h"
 #include "terminal/timestamps.h"
 
@@ -42,12 +39,10 @@ enum class PrintingMode { Ascii, Hex, Mixed };
 
 class Terminal {
 public:
-    static constexpr std::size_t kInitialResponseCapacity = 1024;
-    static constexpr std::size_t kCaptureQueueSize = CaptureQueue::kSize;
     static constexpr int kTrimThreshold = 55000;  // DisplayedCount above this trims
     static constexpr int kTrimAmount = 30000;
 
-    Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell);
+    Terminal(MainControls& ui, AppState& state, MainThread& main, Shell& shell, ChunkRouter& router);
     // Closes the log file if logging is still on.
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -62,52 +57,8 @@ public:
         ReceiveRouter(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     }
 
-    // ---- Response buffer, for the command channel (any thread) ----
-    // Sets AwaitingPrompt: from now on chunks go to the ResponseBuffer.
-    void setAwaitingPrompt();
-    // Clears AwaitingPrompt and wakes a waiter (give-up or CancelWait).
-    // Returns whether it was still set: false means the prompt came (or a
-    // cancel) first, decided under RouterLock so a waiter that gives up
-    // cannot lose a prompt that arrives at that moment.
-    bool clearAwaitingPrompt();
-    bool awaitingPrompt() const { return awaitingPrompt_.load(); }
-    int ResponseLength();
-    // The buffer's bytes (zero bytes included); empties it.
-    std::string TakeResponse();
-    std::size_t responseCapacity();
-    // Waits up to `timeout` until AwaitingPrompt is clear or the
-    // ResponseBuffer length differs from `seen`. Returns at once if either
-    // already holds. Never holds RouterLock while asleep.
-    void waitForResponseChange(int seen, std::chrono::milliseconds timeout);
-
-    // ---- Capture queue, for the file loader (any thread) ----
-    void ArmCapture(bool on);
-    // Drops what the CaptureQueue holds and arms it: the next chunk is taken
-    // as the answer to what is sent from now on, never a byte that came
-    // before. keepTail: the chunks after it that nothing else takes join it
-    // in the queue rather than go to the display, until the next
-    // ArmFreshCapture or ResetReceiveBuffers (the loader's prompt that
-    // follows a 'G').
-    void ArmFreshCapture(bool keepTail = false);
-    bool captureArmed() const { return captureArmed_.load(); }
-    // Waits up to `timeout` until CaptureArmed goes off; returns whether it did.
-    bool waitCaptureDisarmed(std::chrono::milliseconds timeout);
-    // Waits up to `timeout` until the CaptureQueue holds `byte`; returns
-    // whether it does.
-    bool waitCaptured(std::uint8_t byte, std::chrono::milliseconds timeout);
-    // Waits up to `timeout` until the CaptureQueue holds any byte; returns
-    // whether it does.
-    bool waitCapturedAny(std::chrono::milliseconds timeout);
-    // The oldest stored byte; -1 when the queue is empty (it stays usable).
-    int PopCaptured();
-    int capturedCount();
-    void ResetReceiveBuffers();
-
-    // ---- Routing flags ----
-    void SetDisplayEnabled(bool on) { displayEnabled_ = on; }
-    bool displayEnabled() const { return displayEnabled_.load(); }
-    void setDiscardReceived(bool on) { discardReceived_ = on; }
-    bool discardReceived() const { return discardReceived_.load(); }
+    // The router that decides where chunks go; this terminal is its display.
+    ChunkRouter& router() { return router_; }
 
     // ---- Terminal operations (any thread; see the top of this file) ----
     // A message line. While a progress line is held it goes above that line,
@@ -185,18 +136,8 @@ private:
     MainThread& main_;
     Shell& shell_;
 
-    // RouterLock and what it guards.
-    std::mutex routerLock_;
-    std::condition_variable routerChanged_;
-    std::vector<std::uint8_t> response_;  // size() is the capacity
-    std::size_t responseLength_ = 0;
-    CaptureQueue captureQueue_;
+    ChunkRouter& router_;
 
-    std::atomic<bool> awaitingPrompt_{false};
-    std::atomic<bool> captureArmed_{false};
-    bool keepAnswerTail_ = false;  // under RouterLock
-    std::atomic<bool> displayEnabled_{true};
-    std::atomic<bool> discardReceived_{false};
     std::atomic<bool> timestamps_{false};
     std::atomic<TerminalClock*> clock_{&SystemTerminalClock::instance()};
 

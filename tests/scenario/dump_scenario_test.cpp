@@ -330,7 +330,7 @@ TEST_F(DumpScenario, CancelDuringThePromptWaitEndsAtOnceAndShowsNothing) {
         form->terminal.AddTerminalLine("before");
         chip().clearLog();
         (display ? form->DisplayButton : form->DumpButton).onClick();
-        ASSERT_TRUE(pumpUntil([&] { return form->terminal.awaitingPrompt(); }));
+        ASSERT_TRUE(pumpUntil([&] { return form->terminal.router().awaitingPrompt(); }));
         EXPECT_TRUE(form->state.Busy.load());
         EXPECT_EQ(form->ReloadButton.caption(), "CANCEL");
 
@@ -350,7 +350,7 @@ TEST_F(DumpScenario, CancelDuringThePromptWaitEndsAtOnceAndShowsNothing) {
         expectIdle();
         // No file loaded yet: RELOAD has nothing to load.
         EXPECT_FALSE(form->ReloadButton.enabled());
-        EXPECT_FALSE(form->terminal.discardReceived());
+        EXPECT_FALSE(form->terminal.router().discardReceived());
     }
 }
 
@@ -428,7 +428,7 @@ TEST_F(DumpScenario, ClosingTheWindowMidRunCancelsAndWaits) {
     plan.silent = true;
     chip().setFaults(plan);
     form->DumpButton.onClick();
-    ASSERT_TRUE(pumpUntil([&] { return form->terminal.awaitingPrompt(); }));
+    ASSERT_TRUE(pumpUntil([&] { return form->terminal.router().awaitingPrompt(); }));
     form.reset();
     // The run was cancelled (no time-out box) and left the busy state.
     EXPECT_TRUE(shell.boxes().empty());

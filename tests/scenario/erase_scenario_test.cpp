@@ -55,7 +55,7 @@ protected:
         for (Control* c : form->busy.savedControls()) after.push_back(c->enabled());
         EXPECT_EQ(after, enabledBefore);
         EXPECT_EQ(form->channel.ResponseLength(), 0);
-        EXPECT_FALSE(form->terminal.captureArmed());
+        EXPECT_FALSE(form->terminal.router().captureArmed());
         EXPECT_GE(focusRequests, 1);
     }
 

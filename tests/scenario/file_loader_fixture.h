@@ -77,7 +77,7 @@ protected:
         EXPECT_FALSE(form->state.Busy.load());
         EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
         EXPECT_TRUE(form->LoadButton.enabled());
-        EXPECT_TRUE(form->terminal.displayEnabled());
+        EXPECT_TRUE(form->terminal.router().displayEnabled());
         EXPECT_EQ(form->Form1.cursor(), Cursor::Default);
     }
 

@@ -48,7 +48,7 @@ TEST_F(LoaderScenario, PromptAtOnceEndsTheWaitWithTheAnswerInTheBuffer) {
     const auto start = Clock::now();
     EXPECT_TRUE(send("\r\n"));
     EXPECT_LT(Clock::now() - start, CommandChannel::kCommandTimeout / 2);
-    EXPECT_FALSE(form->terminal.awaitingPrompt());
+    EXPECT_FALSE(form->terminal.router().awaitingPrompt());
     EXPECT_EQ(form->channel.ResponseLength(), 3);
     EXPECT_EQ(form->channel.TakeResponse(), "\r\n>");
     EXPECT_EQ(form->channel.ResponseLength(), 0);
@@ -76,7 +76,7 @@ TEST_F(LoaderScenario, AnswerWithoutPromptTimesOutAndStaysForTheNextCommand) {
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, CommandChannel::kCommandTimeout - kEarlySlack);
     EXPECT_LT(waited, CommandChannel::kCommandTimeout + 1500ms);
-    EXPECT_FALSE(form->terminal.awaitingPrompt());
+    EXPECT_FALSE(form->terminal.router().awaitingPrompt());
     EXPECT_EQ(form->channel.ResponseLength(), 10);
 
     chip().clearFaults();
@@ -90,7 +90,7 @@ TEST_F(LoaderScenario, TimeOutBelowOneStepDoesNotWait) {
         const auto start = Clock::now();
         EXPECT_FALSE(send("\r\n", timeout)) << timeout.count();
         EXPECT_LT(Clock::now() - start, CommandChannel::kCommandTimeout / 2);
-        EXPECT_FALSE(form->terminal.awaitingPrompt());
+        EXPECT_FALSE(form->terminal.router().awaitingPrompt());
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(LoaderScenario, CancelWaitFromAnotherThreadEndsTheWait) {
     chip().setFaults(silentChip());
     std::atomic<Clock::time_point> cancelledAt{Clock::time_point::max()};
     std::thread canceller([&] {
-        while (!form->terminal.awaitingPrompt()) std::this_thread::sleep_for(1ms);
+        while (!form->terminal.router().awaitingPrompt()) std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(300ms);
         cancelledAt = Clock::now();
         form->channel.CancelWait();
@@ -108,7 +108,7 @@ TEST_F(LoaderScenario, CancelWaitFromAnotherThreadEndsTheWait) {
     canceller.join();
     EXPECT_TRUE(result);
     EXPECT_LT(returnedAt - cancelledAt.load(), 250ms);
-    EXPECT_FALSE(form->terminal.awaitingPrompt());
+    EXPECT_FALSE(form->terminal.router().awaitingPrompt());
 }
 
 // ---------------------------------------------------------------- LOADER

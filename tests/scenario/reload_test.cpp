@@ -61,8 +61,8 @@ protected:
         EXPECT_FALSE(form->state.ReloadInProgress);
         EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
         EXPECT_TRUE(form->LoadButton.enabled());
-        EXPECT_TRUE(form->terminal.displayEnabled());
-        EXPECT_FALSE(form->terminal.discardReceived());
+        EXPECT_TRUE(form->terminal.router().displayEnabled());
+        EXPECT_FALSE(form->terminal.router().discardReceived());
     }
 
     std::vector<std::uint8_t> image;

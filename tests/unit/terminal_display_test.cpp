@@ -321,7 +321,8 @@ TEST_F(DisplayTest, FailedLogWriteBoxComesAfterTheTerminalIsUnlocked) {
         }
     } probe;
     probe.state = &state;
-    Terminal other(ui, state, main, probe);
+    ChunkRouter otherRouter;
+    Terminal other(ui, state, main, probe, otherRouter);
     other.startLogging(full);
     other.ReceiveRouter(std::string_view("x"));
     ASSERT_EQ(probe.boxes().size(), 1u);

@@ -21,7 +21,8 @@ struct TerminalFixture : ::testing::Test {
     AppState state;
     MainThread main;
     ScriptedShell shell;
-    Terminal terminal{ui, state, main, shell};
+    ChunkRouter router;
+    Terminal terminal{ui, state, main, shell, router};
 
     void route(std::string_view bytes) { terminal.ReceiveRouter(bytes); }
     // The terminal text once every hand-over has run.

@@ -169,12 +169,13 @@ std::string readBack(std::FILE* f) {
 struct LoggedTerminal {
     MainControls ui;
     AppState state;
+    ChunkRouter router;
     Terminal terminal;
     std::FILE* log = std::tmpfile();
     std::FILE* logCopy = log ? ::fdopen(::dup(::fileno(log)), "rb") : nullptr;
 
     LoggedTerminal(MainThread& main, Shell& shell, TerminalClock& clock, PrintingMode mode, bool stamps)
-        : terminal(ui, state, main, shell) {
+        : terminal(ui, state, main, shell, router) {
         terminal.setClock(clock);
         if (stamps) terminal.Timestamps1Click();
         if (mode == PrintingMode::Hex) terminal.HEX1Click();

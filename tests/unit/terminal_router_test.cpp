@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "terminal/capture_queue.h"
+#include "protocol/capture_queue.h"
 #include "terminal_fixture.h"
 
 namespace qs::test {
@@ -19,57 +19,57 @@ using RouterTest = TerminalFixture;
 // ---------------------------------------------------------------- ResponseBuffer
 
 TEST_F(RouterTest, PromptChunkGoesWholeToResponseBufferAndNextChunkIsShown) {
-    terminal.setAwaitingPrompt();
+    terminal.router().setAwaitingPrompt();
     route("abc>def");
-    EXPECT_FALSE(terminal.awaitingPrompt());
-    EXPECT_EQ(terminal.ResponseLength(), 7);
+    EXPECT_FALSE(terminal.router().awaitingPrompt());
+    EXPECT_EQ(terminal.router().ResponseLength(), 7);
     EXPECT_EQ(shown(), "");
     route("next");
     EXPECT_EQ(shown(), "next");
-    EXPECT_EQ(terminal.TakeResponse(), "abc>def");
-    EXPECT_EQ(terminal.ResponseLength(), 0);
+    EXPECT_EQ(terminal.router().TakeResponse(), "abc>def");
+    EXPECT_EQ(terminal.router().ResponseLength(), 0);
 }
 
 TEST_F(RouterTest, OnlyAChunkWithAPromptEndsTheWait) {
-    terminal.setAwaitingPrompt();
+    terminal.router().setAwaitingPrompt();
     const std::string plain(1000, 'x');
     for (int i = 0; i < 5; ++i) {
         route(plain);
-        EXPECT_TRUE(terminal.awaitingPrompt());
+        EXPECT_TRUE(terminal.router().awaitingPrompt());
     }
     route(bytes({'a', 0, '>', 'b', '>', '>'}));
-    EXPECT_FALSE(terminal.awaitingPrompt());
+    EXPECT_FALSE(terminal.router().awaitingPrompt());
     // Zero bytes and what follows the prompt are stored like the rest.
-    EXPECT_EQ(terminal.TakeResponse(), std::string(5000, 'x') + bytes({'a', 0, '>', 'b', '>', '>'}));
+    EXPECT_EQ(terminal.router().TakeResponse(), std::string(5000, 'x') + bytes({'a', 0, '>', 'b', '>', '>'}));
 }
 
 TEST_F(RouterTest, CapacityGrowsByExactlyTheChunkThatDidNotFit) {
-    EXPECT_EQ(terminal.responseCapacity(), 1024u);
-    terminal.setAwaitingPrompt();
+    EXPECT_EQ(terminal.router().responseCapacity(), 1024u);
+    terminal.router().setAwaitingPrompt();
     // No ">" in either chunk: the wait goes on.
     std::string first, second;
     for (int i = 0; i < 1000; ++i) first.push_back(static_cast<char>('a' + i % 26));
     for (int i = 0; i < 30; ++i) second.push_back(static_cast<char>('0' + i % 10));
     route(first);
-    EXPECT_EQ(terminal.responseCapacity(), 1024u);
+    EXPECT_EQ(terminal.router().responseCapacity(), 1024u);
     route(second);
-    EXPECT_EQ(terminal.responseCapacity(), 1054u);
-    EXPECT_EQ(terminal.TakeResponse(), first + second);
+    EXPECT_EQ(terminal.router().responseCapacity(), 1054u);
+    EXPECT_EQ(terminal.router().TakeResponse(), first + second);
     // The capacity only grows.
     route("abc");
-    EXPECT_EQ(terminal.responseCapacity(), 1054u);
+    EXPECT_EQ(terminal.router().responseCapacity(), 1054u);
 }
 
 TEST_F(RouterTest, PromptWaitOutranksArmedCapture) {
-    terminal.ArmCapture(true);
-    terminal.setAwaitingPrompt();
+    terminal.router().ArmCapture(true);
+    terminal.router().setAwaitingPrompt();
     route("G>");
-    EXPECT_EQ(terminal.TakeResponse(), "G>");
-    EXPECT_TRUE(terminal.captureArmed());
-    EXPECT_EQ(terminal.capturedCount(), 0);
+    EXPECT_EQ(terminal.router().TakeResponse(), "G>");
+    EXPECT_TRUE(terminal.router().captureArmed());
+    EXPECT_EQ(terminal.router().capturedCount(), 0);
     route("G");
-    EXPECT_FALSE(terminal.captureArmed());
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    EXPECT_FALSE(terminal.router().captureArmed());
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
 }
 
 // ---------------------------------------------------------------- CaptureQueue
@@ -126,135 +126,135 @@ TEST(CaptureQueueTest, DropsWhatDoesNotFitAndStaysUsableWhenEmpty) {
 }
 
 TEST_F(RouterTest, ArmedCaptureTakesOneChunkThenDisarms) {
-    terminal.ArmCapture(true);
-    EXPECT_TRUE(terminal.captureArmed());
+    terminal.router().ArmCapture(true);
+    EXPECT_TRUE(terminal.router().captureArmed());
     route("GX");
-    EXPECT_FALSE(terminal.captureArmed());
+    EXPECT_FALSE(terminal.router().captureArmed());
     route("shown");
     EXPECT_EQ(shown(), "shown");
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
-    EXPECT_EQ(terminal.PopCaptured(), 'X');
-    EXPECT_EQ(terminal.PopCaptured(), -1);
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
+    EXPECT_EQ(terminal.router().PopCaptured(), 'X');
+    EXPECT_EQ(terminal.router().PopCaptured(), -1);
 }
 
 TEST_F(RouterTest, ArmingWhileAByteIsHeldDoesNothing) {
-    terminal.ArmCapture(true);
+    terminal.router().ArmCapture(true);
     route("GG");
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
-    terminal.ArmCapture(true);
-    EXPECT_FALSE(terminal.captureArmed());
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
+    terminal.router().ArmCapture(true);
+    EXPECT_FALSE(terminal.router().captureArmed());
     route("P");
     EXPECT_EQ(shown(), "P");
-    EXPECT_EQ(terminal.capturedCount(), 1);
+    EXPECT_EQ(terminal.router().capturedCount(), 1);
     // ArmCapture(false) never disarms.
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
-    terminal.ArmCapture(true);
-    terminal.ArmCapture(false);
-    EXPECT_TRUE(terminal.captureArmed());
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
+    terminal.router().ArmCapture(true);
+    terminal.router().ArmCapture(false);
+    EXPECT_TRUE(terminal.router().captureArmed());
 }
 
 // What was held before is no answer to what is sent next.
 TEST_F(RouterTest, ArmingAfreshDropsHeldBytes) {
-    terminal.ArmCapture(true);
+    terminal.router().ArmCapture(true);
     route("G7");
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
-    terminal.ArmFreshCapture();
-    EXPECT_TRUE(terminal.captureArmed());
-    EXPECT_EQ(terminal.capturedCount(), 0);
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
+    terminal.router().ArmFreshCapture();
+    EXPECT_TRUE(terminal.router().captureArmed());
+    EXPECT_EQ(terminal.router().capturedCount(), 0);
     route("S");
-    EXPECT_FALSE(terminal.captureArmed());
-    EXPECT_EQ(terminal.PopCaptured(), 'S');
-    EXPECT_EQ(terminal.PopCaptured(), -1);
+    EXPECT_FALSE(terminal.router().captureArmed());
+    EXPECT_EQ(terminal.router().PopCaptured(), 'S');
+    EXPECT_EQ(terminal.router().PopCaptured(), -1);
 }
 
 // The rest of an answer (the prompt after a 'G') stays with it until the
 // next arm, even with the display on.
 TEST_F(RouterTest, AKeptTailJoinsTheCaptureUntilTheNextArm) {
-    terminal.ArmFreshCapture(true);
+    terminal.router().ArmFreshCapture(true);
     route("G");
-    EXPECT_FALSE(terminal.waitCaptured('>', 0ms));
+    EXPECT_FALSE(terminal.router().waitCaptured('>', 0ms));
     route("\r\n");
     route(">");
-    EXPECT_TRUE(terminal.waitCaptured('>', 0ms));
+    EXPECT_TRUE(terminal.router().waitCaptured('>', 0ms));
     EXPECT_EQ(shown(), "");
-    EXPECT_EQ(terminal.capturedCount(), 4);
+    EXPECT_EQ(terminal.router().capturedCount(), 4);
 
-    terminal.ArmFreshCapture();
+    terminal.router().ArmFreshCapture();
     route("G");
     route("shown");
     EXPECT_EQ(shown(), "shown");
 
-    terminal.ArmFreshCapture(true);
-    terminal.ResetReceiveBuffers();
+    terminal.router().ArmFreshCapture(true);
+    terminal.router().ResetReceiveBuffers();
     route("again");
     EXPECT_EQ(shown(), "shownagain");
 }
 
 TEST_F(RouterTest, AChunkTooBigForTheQueueKeepsItsFirstBytes) {
-    terminal.ArmCapture(true);
+    terminal.router().ArmCapture(true);
     std::string chunk(1024, 'r');
     chunk[0] = 'G';
     route(chunk);
-    EXPECT_EQ(terminal.capturedCount(), 512);
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    EXPECT_EQ(terminal.router().capturedCount(), 512);
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
 }
 
 TEST_F(RouterTest, ResetEmptiesBuffersAndDisarmsButLeavesTheOtherFlags) {
-    terminal.ArmCapture(true);
+    terminal.router().ArmCapture(true);
     route("G");
-    terminal.ArmCapture(true);  // refused: a byte is held
-    terminal.setAwaitingPrompt();
+    terminal.router().ArmCapture(true);  // refused: a byte is held
+    terminal.router().setAwaitingPrompt();
     route("partial");
-    terminal.SetDisplayEnabled(false);
-    terminal.ResetReceiveBuffers();
-    EXPECT_EQ(terminal.capturedCount(), 0);
-    EXPECT_EQ(terminal.PopCaptured(), -1);
-    EXPECT_EQ(terminal.ResponseLength(), 0);
-    EXPECT_TRUE(terminal.awaitingPrompt());
-    EXPECT_FALSE(terminal.displayEnabled());
-    terminal.ArmCapture(true);
-    EXPECT_TRUE(terminal.captureArmed());
-    terminal.ResetReceiveBuffers();
-    EXPECT_FALSE(terminal.captureArmed());
+    terminal.router().SetDisplayEnabled(false);
+    terminal.router().ResetReceiveBuffers();
+    EXPECT_EQ(terminal.router().capturedCount(), 0);
+    EXPECT_EQ(terminal.router().PopCaptured(), -1);
+    EXPECT_EQ(terminal.router().ResponseLength(), 0);
+    EXPECT_TRUE(terminal.router().awaitingPrompt());
+    EXPECT_FALSE(terminal.router().displayEnabled());
+    terminal.router().ArmCapture(true);
+    EXPECT_TRUE(terminal.router().captureArmed());
+    terminal.router().ResetReceiveBuffers();
+    EXPECT_FALSE(terminal.router().captureArmed());
 }
 
 // ---------------------------------------------------------------- dropping
 
 TEST_F(RouterTest, DiscardDropsEverythingEvenWhileAPromptIsAwaited) {
-    terminal.setDiscardReceived(true);
-    terminal.setAwaitingPrompt();
-    terminal.ArmCapture(true);
+    terminal.router().setDiscardReceived(true);
+    terminal.router().setAwaitingPrompt();
+    terminal.router().ArmCapture(true);
     route("abc>");
-    EXPECT_TRUE(terminal.awaitingPrompt());
-    EXPECT_TRUE(terminal.captureArmed());
-    EXPECT_EQ(terminal.ResponseLength(), 0);
-    terminal.clearAwaitingPrompt();
+    EXPECT_TRUE(terminal.router().awaitingPrompt());
+    EXPECT_TRUE(terminal.router().captureArmed());
+    EXPECT_EQ(terminal.router().ResponseLength(), 0);
+    terminal.router().clearAwaitingPrompt();
     route("x");
     EXPECT_EQ(shown(), "");
-    EXPECT_EQ(terminal.capturedCount(), 0);
+    EXPECT_EQ(terminal.router().capturedCount(), 0);
 }
 
 TEST_F(RouterTest, ChunksWhileTheDisplayIsOffLeaveNoTrace) {
     std::FILE* log = std::tmpfile();
     ASSERT_NE(log, nullptr);
     terminal.startLogging(log);
-    terminal.SetDisplayEnabled(false);
+    terminal.router().SetDisplayEnabled(false);
     route("hidden");
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(terminal.displayedCount(), 0);
     EXPECT_EQ(std::ftell(log), 0);
-    terminal.SetDisplayEnabled(true);
+    terminal.router().SetDisplayEnabled(true);
     route("seen");
     EXPECT_EQ(shown(), "seen");
 }
 
 TEST_F(RouterTest, AnEmptyChunkGoesNowhere) {
     auto& edits = recordEdits();
-    terminal.ArmCapture(true);
+    terminal.router().ArmCapture(true);
     route("");
-    EXPECT_TRUE(terminal.captureArmed());
-    terminal.ArmCapture(false);
-    terminal.ResetReceiveBuffers();
+    EXPECT_TRUE(terminal.router().captureArmed());
+    terminal.router().ArmCapture(false);
+    terminal.router().ResetReceiveBuffers();
     route("");
     EXPECT_TRUE(edits.empty());
 }
@@ -262,8 +262,8 @@ TEST_F(RouterTest, AnEmptyChunkGoesNowhere) {
 // ---------------------------------------------------------------- threads
 
 TEST_F(RouterTest, WaitsEndWhenTheAwaitedChunkArrives) {
-    terminal.setAwaitingPrompt();
-    terminal.ArmCapture(true);  // the prompt wait goes first
+    terminal.router().setAwaitingPrompt();
+    terminal.router().ArmCapture(true);  // the prompt wait goes first
     std::thread receiver([&] {
         std::this_thread::sleep_for(20ms);
         terminal.ReceiveRouter(std::string_view("ok"));
@@ -273,26 +273,26 @@ TEST_F(RouterTest, WaitsEndWhenTheAwaitedChunkArrives) {
         terminal.ReceiveRouter(std::string_view("G"));
     });
     const auto start = std::chrono::steady_clock::now();
-    terminal.waitForResponseChange(0, 10s);
-    EXPECT_EQ(terminal.ResponseLength(), 2);
-    terminal.waitForResponseChange(2, 10s);
-    EXPECT_FALSE(terminal.awaitingPrompt());
-    EXPECT_TRUE(terminal.waitCaptureDisarmed(10s));
+    terminal.router().waitForResponseChange(0, 10s);
+    EXPECT_EQ(terminal.router().ResponseLength(), 2);
+    terminal.router().waitForResponseChange(2, 10s);
+    EXPECT_FALSE(terminal.router().awaitingPrompt());
+    EXPECT_TRUE(terminal.router().waitCaptureDisarmed(10s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     receiver.join();
-    EXPECT_EQ(terminal.PopCaptured(), 'G');
+    EXPECT_EQ(terminal.router().PopCaptured(), 'G');
 }
 
 TEST_F(RouterTest, WaitsRunOutWhenNothingArrives) {
-    terminal.setAwaitingPrompt();
-    terminal.ArmCapture(true);
+    terminal.router().setAwaitingPrompt();
+    terminal.router().ArmCapture(true);
     const auto start = std::chrono::steady_clock::now();
-    terminal.waitForResponseChange(0, 30ms);
-    EXPECT_FALSE(terminal.waitCaptureDisarmed(30ms));
+    terminal.router().waitForResponseChange(0, 30ms);
+    EXPECT_FALSE(terminal.router().waitCaptureDisarmed(30ms));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
     // A wait whose condition already holds returns at once.
-    terminal.clearAwaitingPrompt();
-    terminal.waitForResponseChange(0, 10s);
+    terminal.router().clearAwaitingPrompt();
+    terminal.router().waitForResponseChange(0, 10s);
 }
 
 TEST_F(RouterTest, ChunksFromAnotherThreadShowOnlyWhenTheMainThreadRunsThem) {

@@ -1,7 +1,7 @@
 // The way every subsystem talks to the chip's ROM loader: write a command,
 // then wait until the loader's ">" prompt has come back or the line has been
 // quiet for the idle time-out. The receive thread and the router collect the
-// answer in the terminal's ResponseBuffer meanwhile; TakeResponse hands it
+// answer in the router's ResponseBuffer meanwhile; TakeResponse hands it
 // over.
 //
 // Calling order for a command whose answer is wanted: SendCommandAndWait; if
@@ -17,8 +17,8 @@
 
 namespace qs {
 
-class Terminal;
-class SerialLink;
+class ChunkRouter;
+class LineWriter;
 
 class CommandChannel {
 public:
@@ -29,7 +29,7 @@ public:
     // T allows T / kWaitStep idle steps (integer division).
     static constexpr std::chrono::milliseconds kWaitStep{50};
 
-    CommandChannel(Terminal& terminal, SerialLink& link);
+    CommandChannel(ChunkRouter& router, LineWriter& line);
     CommandChannel(const CommandChannel&) = delete;
     CommandChannel& operator=(const CommandChannel&) = delete;
 
@@ -66,8 +66,8 @@ public:
     int ResponseLength();
 
 private:
-    Terminal& terminal_;
-    SerialLink& link_;
+    ChunkRouter& router_;
+    LineWriter& line_;
 };
 
 }  // namespace qs

@@ -1,0 +1,17 @@
+// Where the loader layer writes its bytes: the open port, whatever it is.
+#pragma once
+
+#include <string_view>
+
+namespace qs {
+
+class LineWriter {
+public:
+    virtual ~LineWriter() = default;
+    // Writes the bytes in one block. False when nothing could be written
+    // (the port is closed, or the write failed); callers that wait for an
+    // answer need not look: none comes then.
+    virtual bool writeBlock(std::string_view bytes) = 0;
+};
+
+}  // namespace qs
