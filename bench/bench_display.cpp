@@ -25,6 +25,7 @@ class QuietShell : public qs::Shell {
 public:
     void messageBox(qs::BoxKind, const std::string&) override {}
     std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
     void showHelp(const std::string&) override {}
     void beep() override {}
 };

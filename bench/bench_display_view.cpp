@@ -45,6 +45,7 @@ class SilentShell : public qs::Shell {
 public:
     void messageBox(qs::BoxKind, const std::string&) override {}
     std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
     void showHelp(const std::string&) override {}
     void beep() override {}
 };

@@ -50,6 +50,7 @@ public:
         std::fprintf(stderr, "message box: %s\n", text.c_str());
     }
     std::optional<std::string> chooseFile(const std::string&) override { return file; }
+    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
     void showHelp(const std::string&) override {}
     void beep() override {}
 };

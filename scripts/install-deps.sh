@@ -3,7 +3,7 @@
 # nothing when they are all there already.
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make qt6-base-dev libfontconfig-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core srecord sdcc
+          libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core srecord sdcc
           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base
           g++-mingw-w64-x86-64-posix wine64 wine)
 missing=()

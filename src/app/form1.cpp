@@ -26,15 +26,16 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       devices(PortSelectionDialog, portNames, main),
       input(state, shell, terminal, serial),
       channel(router, serial),
-      loader(*this, state, serial, terminal, channel),
+      entry(channel, serial),
+      loader(*this, state, serial, terminal, entry),
       registers(*this, shell, terminal, channel),
       busy(*this, state),
       range(*this, state),
       crc(*this, state, main, shell, terminal, channel, busy),
       erase(*this, terminal, channel, busy),
       dump(*this, state, main, shell, terminal, channel, crc, busy),
-      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, busy, registers}),
-      reload(*this, state, main, terminal, serial, channel, busy, hexLoad),
+      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, busy, registers}),
+      reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy}) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
     recordStartDirectory();

@@ -22,6 +22,7 @@
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "protocol/command_channel.h"
+#include "protocol/loader_entry.h"
 #include "serial/port_devices.h"
 #include "serial/port_dialogs.h"
 #include "serial/port_names.h"
@@ -97,6 +98,7 @@ public:
     PortDevices devices;
     OperatorInput input;
     CommandChannel channel;
+    LoaderEntry entry;
     LoaderControls loader;
     RegisterPanel registers;
     BusyState busy;

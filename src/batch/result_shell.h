@@ -1,5 +1,5 @@
 // The shell of a window nobody sees: message boxes are recorded instead of
-// shown, and the file dialog is answered with paths given beforehand. Used
+// shown, and the file dialogs are answered with paths given beforehand. Used
 // only on the port thread of one PortJob, as a Shell is used only on its
 // window's main thread.
 #pragma once
@@ -21,9 +21,10 @@ public:
     };
 
     void messageBox(BoxKind kind, const std::string& text) override { boxes_.push_back({kind, text}); }
-    // The oldest path given with answerFile; none left: the dialog is
-    // cancelled.
+    // The oldest path given with answerFile, for either dialog; none left:
+    // the dialog is cancelled.
     std::optional<std::string> chooseFile(const std::string& initialDir) override;
+    std::optional<std::string> chooseSaveFile(const std::string& initialDir) override { return chooseFile(initialDir); }
     void showHelp(const std::string&) override {}
     void beep() override {}
 

@@ -150,7 +150,7 @@ DumpOutcome DumpRunner::run() {
     std::string fullPath;
     if (toFile) {
         std::optional<std::string> chosen;
-        onMain([&] { chosen = context_.shell.chooseFile(request_.startDirectory); });
+        onMain([&] { chosen = context_.shell.chooseSaveFile(request_.startDirectory); });
         if (!chosen) return DumpOutcome::NoFile;
         file.emplace(*chosen);
         if (!file->isOpen()) {

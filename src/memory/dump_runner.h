@@ -65,7 +65,7 @@ enum class DumpOutcome {
     Cancelled,     // CancelDump before the reply was taken
     NoData,        // "Could not find start of data dump"
     LoaderError,   // "E" before the first ":": the loader refused the range
-    NoFile,        // the file dialog was cancelled
+    NoFile,        // the save dialog was cancelled
     CreateFailed,  // "Failed to create file for writing."
     BadRecords,    // the reply failed the record check (error box)
     WriteFailed,   // "Failed to write to file."
@@ -100,11 +100,12 @@ struct DumpRequest {
 // finish); the reply (ResponseLength, then TakeResponse); cancelled: finish;
 // no ":" in it: "Could not find start of data dump"; "E" just before the
 // first ":": "An error occurred, dumping all data:" and the raw reply as
-// received text; else the dump text is extracted, the output file chosen and
-// created when to-file is on (cancelled dialog: finish; "Failed to create
-// file for writing."), checked with CheckHexRecords (no repair, no long
-// records; failure: error box, the created file stays empty, nothing
-// written or shown), then listed or written or shown, ending with "> ".
+// received text; else the dump text is extracted, the output file chosen
+// with the save dialog and created when to-file is on (cancelled: finish;
+// "Failed to create file for writing."), checked with CheckHexRecords (no
+// repair, no long records; failure: error box, the created file stays
+// empty, nothing written or shown), then listed or written or shown, ending
+// with "> ".
 // Every way out passes "finish": the file is closed, the busy state left
 // and the terminal given the focus, all window steps on the main thread
 // (the worker waits for each).

@@ -7,6 +7,21 @@ constexpr char kCr = 0x0D, kBackspace = 0x08, kTab = 0x09, kEscape = 0x1B;
 
 bool held(const QKeyEvent& e, Qt::KeyboardModifier m) { return (e.modifiers() & m) != 0; }
 
+bool isModifierKey(int key) {
+    switch (key) {
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Shift:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:  // the X11 names of Meta
+        case Qt::Key_Super_R:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::string typedBytes(const QKeyEvent& e, bool tabIsText) {
@@ -53,6 +68,7 @@ KeyDown keyDownOf(const QKeyEvent& e) {
     k.ctrl = held(e, Qt::ControlModifier) || e.key() == Qt::Key_Control;
     k.alt = held(e, Qt::AltModifier) || e.key() == Qt::Key_Alt || e.key() == Qt::Key_AltGr;
     k.shift = held(e, Qt::ShiftModifier) || e.key() == Qt::Key_Shift;
+    k.modifierKey = isModifierKey(e.key());
     return k;
 }
 

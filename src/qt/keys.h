@@ -9,7 +9,8 @@
 //               characters beyond Latin-1.
 //   keyDownOf   the window's key-down event: letters upper-case, digits as
 //               '0'..'9', other keys their Qt key code; a modifier key's own
-//               event counts that modifier as held.
+//               event (Ctrl, Alt, AltGr, Shift, Meta) is marked as one and
+//               counts that modifier as held.
 #pragma once
 
 #include <QKeyEvent>

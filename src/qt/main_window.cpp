@@ -217,9 +217,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         QWidget* firstReceiver = focusWidget() ? focusWidget() : this;
-        if (watched == firstReceiver) form_.FormKeyDown(keyDownOf(*static_cast<QKeyEvent*>(e)));
+        // A key the window takes goes no further: not typed into an edit,
+        // not sent from the terminal, not handed to the parents.
+        if (watched == firstReceiver) return form_.FormKeyDown(keyDownOf(*static_cast<QKeyEvent*>(e)));
     }
-    return false;  // the key goes on to the widget
+    return false;
 }
 
 }  // namespace qs::qt

@@ -4,7 +4,8 @@
 // Window events go to TForm1: a resize sets Form1's bounds to the outer
 // frame and calls FormResize; a move sets its left and top; closing calls
 // FormClose. Key preview: every key press for this window is shown to
-// FormKeyDown once, before the focused widget sees it, and then goes on.
+// FormKeyDown once, before the focused widget sees it, and goes on unless
+// FormKeyDown took it.
 // Form1's bounds, caption, background colour and cursor (Hourglass: the
 // wait cursor over the whole application) are followed.
 //

@@ -40,6 +40,18 @@ QStringList helpFolders() {
     return {app + "/../share/doc/quillstar", app + "/share/doc/quillstar"};
 }
 
+// Qt's own dialog on every desktop, so that it looks and answers the same
+// everywhere. In save mode it asks before replacing a file (Qt's default).
+std::optional<std::string> runFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const std::string& initialDir) {
+    const QString title = mode == QFileDialog::AcceptSave ? QStringLiteral("Save") : QStringLiteral("Open");
+    QFileDialog dialog(owner, title, QFile::decodeName(QByteArray::fromStdString(initialDir)));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
 }  // namespace
 
 QtShell::QtShell(MainThreadPump* pump) : pump_(pump) {}
@@ -57,12 +69,11 @@ void QtShell::messageBox(BoxKind kind, const std::string& text) {
 }
 
 std::optional<std::string> QtShell::chooseFile(const std::string& initialDir) {
-    QFileDialog dialog(owner_, QStringLiteral("Open"), QFile::decodeName(QByteArray::fromStdString(initialDir)));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    return runFileDialog(owner_, QFileDialog::AcceptOpen, initialDir);
+}
+
+std::optional<std::string> QtShell::chooseSaveFile(const std::string& initialDir) {
+    return runFileDialog(owner_, QFileDialog::AcceptSave, initialDir);
 }
 
 QString QtShell::helpDocument(const std::string& helpFile) {

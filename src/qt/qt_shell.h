@@ -1,5 +1,5 @@
 // The Shell with Qt: message boxes titled "Quillstar" with one OK button,
-// the open-file dialog, the help viewer and the beep.
+// the open-file and save-file dialogs, the help viewer and the beep.
 //
 //   messageBox  QMessageBox of the kind's icon, plain text (CR LF shown as a
 //               line break), modal; hand-overs wait while it is open
@@ -7,6 +7,8 @@
 //               accepting names that do not exist yet, no filter, starting
 //               in the given folder; the chosen path in the system's
 //               file-name encoding, or nothing when cancelled
+//   chooseSaveFile  the same dialog in "Save" mode (AcceptSave), which asks
+//               before an existing file is replaced
 //   showHelp    a help window (QTextBrowser) showing the HTML help document
 //               that stands for the named help file: "Quillstar.hlp" ->
 //               quillstar-help.html, looked up relative to the program in
@@ -39,6 +41,7 @@ public:
 
     void messageBox(BoxKind kind, const std::string& text) override;
     std::optional<std::string> chooseFile(const std::string& initialDir) override;
+    std::optional<std::string> chooseSaveFile(const std::string& initialDir) override;
     void showHelp(const std::string& helpFile) override;
     void beep() override;
 

@@ -24,12 +24,12 @@ std::string OperatorInput::folderPart(const std::string& path) {
 }
 
 void OperatorInput::EditKeyPress(char& key) {
-    if (key != kFindKey) link_.SendByte(static_cast<std::uint8_t>(key));
+    link_.SendByte(static_cast<std::uint8_t>(key));
     key = 0;
 }
 
 void OperatorInput::Capturelog1Click() {
-    const auto path = shell_.chooseFile(state_.LogDirectory);
+    const auto path = shell_.chooseSaveFile(state_.LogDirectory);
     if (!path) return;
     state_.LogDirectory = folderPart(*path);
     std::FILE* file = std::fopen(path->c_str(), "wb");

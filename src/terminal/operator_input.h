@@ -23,11 +23,12 @@ public:
     // A key that produces a character, pressed while Memo1 has the focus:
     // sends its byte (Enter 0x0D, Backspace 0x08, Ctrl+C 0x03, ...) and sets
     // key to 0 so that the terminal does not insert it. A failed write is
-    // not reported. Ctrl+F (0x06) is Find's and is not sent.
+    // not reported. Keys the window takes (Ctrl+F, Ctrl+R, Ctrl+Alt chords)
+    // never get here: TForm1::FormKeyDown says so to the view.
     void EditKeyPress(char& key);
-    static constexpr char kFindKey = 0x06;
 
-    // Asks for a file (starting at LogDirectory), remembers its folder,
+    // Asks for a file with the save dialog (starting at LogDirectory; it
+    // asks before an existing file is emptied), remembers its folder,
     // creates or empties it and starts logging. A cancelled dialog changes
     // nothing; a file that cannot be created shows "Failed to make log
     // file." and logging stays off.

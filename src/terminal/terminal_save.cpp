@@ -8,7 +8,7 @@
 namespace qs {
 
 void saveTerminal(MainControls& ui, AppState& state, Shell& shell) {
-    const auto path = shell.chooseFile(state.LogDirectory);
+    const auto path = shell.chooseSaveFile(state.LogDirectory);
     if (!path) return;
     state.LogDirectory = OperatorInput::folderPart(*path);
     std::string text;

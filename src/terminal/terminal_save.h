@@ -1,6 +1,6 @@
 // File, "Save terminal...": the terminal's text as shown (timestamps, HEX
 // form and CR LF line ends included) into a file the operator chooses, which
-// is created or emptied. The dialog starts in LogDirectory, which then
+// is created or emptied. The save dialog starts in LogDirectory, which then
 // becomes the chosen file's folder. Main thread only.
 #pragma once
 

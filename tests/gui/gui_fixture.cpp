@@ -3,6 +3,10 @@
 #include <QWindow>
 #include <cstdlib>
 
+#ifdef QUILLSTAR_TEST_OWN_X_SERVER
+#include "gui_x11/x_server.h"
+#endif
+
 namespace qs::test {
 namespace {
 
@@ -11,13 +15,26 @@ constexpr std::chrono::milliseconds kExposeTimeout{3000};
 
 // One QApplication for the whole program (gtest_main owns main()); the
 // offscreen platform unless the caller chose one, to watch under a display.
+// A program built to have an X server of its own starts it first and uses
+// it (xcb); without one it stays offscreen and its tests skip themselves.
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+#ifdef QUILLSTAR_TEST_OWN_X_SERVER
+        if (startOwnXServer())
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        else
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
         if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+#ifdef QUILLSTAR_TEST_OWN_X_SERVER
+        stopOwnXServer();
+#endif
+    }
 
 private:
     int argc_ = 1;

@@ -214,9 +214,9 @@ TEST_F(MainWindowTest, LabelReportsClicksAndDoubleClicks) {
     }
 }
 
-TEST_F(MainWindowTest, CtrlAltKeyChangesTheBackgroundOnceAndTheKeyGoesOn) {
-    // A button ignores F5, so the event travels up to the window: it counts
-    // once all the same.
+TEST_F(MainWindowTest, CtrlAltKeyChangesTheBackgroundOnceAndGoesNoFurther) {
+    // The window takes the key before the button (which would ignore F5 and
+    // pass it up to the window): it counts once.
     QWidget* button = widget(form->ClearButton);
     button->setFocus();
     keyClick(button, Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
@@ -225,11 +225,16 @@ TEST_F(MainWindowTest, CtrlAltKeyChangesTheBackgroundOnceAndTheKeyGoesOn) {
     EXPECT_EQ(window->client()->palette().color(QPalette::Window), QColor(128, 128, 128));
     EXPECT_EQ(window->client()->grab().toImage().pixelColor(2, 2), QColor(128, 128, 128));
 
-    // The modifier's own key-down counts, and the edit still gets its keys.
+    // The modifier's own key-down does not count; the chord's key is not
+    // typed into the edit, a key without Ctrl and Alt is.
     auto* edit = widgetAs<QLineEdit>(form->Range_Begin);
     edit->setFocus();
     keyClick(edit, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(form->ColourIndex, 1);
+    keyClick(edit, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1");
+    EXPECT_EQ(form->ColourIndex, 2);
     EXPECT_EQ(window->client()->palette().color(QPalette::Window), QColor(0, 255, 255));
+    EXPECT_EQ(edit->text(), "0");
     keyClick(edit, Qt::Key_1, Qt::NoModifier, "1");
     EXPECT_EQ(form->ColourIndex, 2);
     EXPECT_EQ(edit->text(), "01");

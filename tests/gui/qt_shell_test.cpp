@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/form1.h"
+#include "platform/main_thread.h"
 #include "qt/core.h"
 
 namespace qs::test {
@@ -96,6 +99,64 @@ TEST(QtShellTest, FileDialogStartsInTheFolderAndTakesANameThatDoesNotExistYet) {
 
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(shell.chooseFile(folder.toStdString()).has_value());
+    QDir(folder).removeRecursively();
+}
+
+std::string readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+// File, Save terminal... on the Qt shell: a save dialog (Save button), which
+// asks before replacing a file; No leaves the file as it was.
+TEST(QtShellTest, SaveTerminalAsksWithASaveDialogThatConfirmsReplacing) {
+    const QString folder = QDir::temp().absoluteFilePath("quillstar-save-dialog-test");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString existing = QDir(folder).filePath("terminal.txt");
+    qt::QtShell shell;
+    MainThread main;
+    TForm1 form(main, shell, {}, PreferencesFile::Untouched);
+    form.state.LogDirectory = folder.toStdString();
+    form.terminal.AddTerminalLine("saved text");
+
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        {
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+        bool confirms = false;
+        QString button, question;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            mode = dialog->acceptMode();
+            confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            if (auto* box = dialog->findChild<QDialogButtonBox*>(); box && box->button(QDialogButtonBox::Save))
+                button = box->button(QDialogButtonBox::Save)->text().remove('&');
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                ADD_FAILURE() << "no name field";
+                dialog->reject();
+                return;
+            }
+            name->setText("terminal.txt");
+            whenShown<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            if (dialog->isVisible()) dialog->reject();  // the operator said No, then gave up
+        });
+        form.Saveterminal1.onClick();
+        EXPECT_EQ(mode, QFileDialog::AcceptSave);
+        EXPECT_TRUE(confirms);
+        EXPECT_EQ(button, "Save");
+        EXPECT_TRUE(question.contains("already exists")) << question.toStdString();
+        EXPECT_EQ(readAll(existing), replace ? "saved text" : "old");
+    }
     QDir(folder).removeRecursively();
 }
 

@@ -176,6 +176,8 @@ TEST_F(DumpScenario, ToFileReplacesTheChosenFile) {
         (c.display ? form->DisplayButton : form->DumpButton).onClick();
         ASSERT_TRUE(runsToEnd());
         EXPECT_EQ(shell.dialogDirs(), std::vector<std::string>{startFolder + "/offered"});
+        // A file to write: the save dialog, which asks before replacing it.
+        EXPECT_EQ(shell.dialogKinds(), std::vector<ScriptedShell::Dialog>{ScriptedShell::Dialog::Save});
         EXPECT_EQ(terminalText(), "before\r\nWrote results to file " + path + "\r\n> ");
 
         std::string content = readFile(path);

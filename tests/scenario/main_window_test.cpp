@@ -107,6 +107,44 @@ TEST_F(MainWindow, CtrlAltCyclesEighteenColoursAndWraps) {
     EXPECT_EQ(form->Form1.colour(), before);
 }
 
+// Which key-downs the window takes for itself (the view then drops them)
+// and which step the colour: the modifier keys' own key-downs only prepare
+// a chord, so each press of the chord's key is one step.
+TEST_F(MainWindow, KeyDownTellsWhichKeysAreTheWindows) {
+    struct Case {
+        const char* name;
+        KeyDown key;
+        bool taken;
+        bool stepsColour;
+    };
+    const Case cases[] = {
+        {"Ctrl+Alt+A", {.key = 'A', .ctrl = true, .alt = true}, true, true},
+        {"Ctrl+Alt+Shift+1", {.key = '1', .ctrl = true, .alt = true, .shift = true}, true, true},
+        {"Alt or Ctrl pressed with the other held",
+         {.key = 0, .ctrl = true, .alt = true, .modifierKey = true},
+         false,
+         false},
+        {"Shift pressed with Ctrl and Alt held",
+         {.key = 0, .ctrl = true, .alt = true, .shift = true, .modifierKey = true},
+         false,
+         false},
+        {"Ctrl+R, RELOAD disabled", {.key = 'R', .ctrl = true}, true, false},
+        {"Ctrl+Shift+R", {.key = 'R', .ctrl = true, .shift = true}, true, false},
+        {"Ctrl+Alt+R", {.key = 'R', .ctrl = true, .alt = true}, true, true},
+        {"Ctrl+F", {.key = 'F', .ctrl = true}, true, false},
+        {"Ctrl+C", {.key = 'C', .ctrl = true}, false, false},
+        {"Alt+R", {.key = 'R', .alt = true}, false, false},
+        {"Shift+R", {.key = 'R', .shift = true}, false, false},
+        {"R", {.key = 'R'}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = form->ColourIndex;
+        EXPECT_EQ(form->FormKeyDown(c.key), c.taken);
+        EXPECT_EQ(form->ColourIndex, c.stepsColour ? (before + 1) % 18 : before);
+    }
+}
+
 TEST_F(MainWindow, ShowHintsTogglesTheTwoHintedLabelsOnly) {
     form->ShowHints1.onClick();
     EXPECT_FALSE(form->ShowHints1.checked());

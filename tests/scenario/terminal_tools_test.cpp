@@ -273,12 +273,13 @@ TEST_F(TerminalTools, PacingDialogRefusesWhatIsNoDelay) {
     }
 }
 
-TEST_F(TerminalTools, SaveTerminalWritesTheTextAsShown) {
+TEST_F(TerminalTools, SaveTerminalAsksWithTheSaveDialogAndWritesTheTextAsShown) {
     form->terminal.AddTerminalLine("first");
     form->terminal.AddTerminalLine("second \x01");
     const std::string path = startFolder + "/saved.txt";
     shell.answerFile(path);
     form->Saveterminal1.onClick();
+    EXPECT_EQ(shell.dialogKinds(), std::vector<ScriptedShell::Dialog>{ScriptedShell::Dialog::Save});
     std::ifstream in(path, std::ios::binary);
     std::stringstream got;
     got << in.rdbuf();

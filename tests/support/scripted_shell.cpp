@@ -8,8 +8,17 @@ void ScriptedShell::messageBox(BoxKind kind, const std::string& text) {
 }
 
 std::optional<std::string> ScriptedShell::chooseFile(const std::string& initialDir) {
+    return answerDialog(Dialog::Open, initialDir);
+}
+
+std::optional<std::string> ScriptedShell::chooseSaveFile(const std::string& initialDir) {
+    return answerDialog(Dialog::Save, initialDir);
+}
+
+std::optional<std::string> ScriptedShell::answerDialog(Dialog kind, const std::string& initialDir) {
     std::lock_guard lock(mutex_);
     dialogDirs_.push_back(initialDir);
+    dialogKinds_.push_back(kind);
     if (fileAnswers_.empty()) return std::nullopt;
     auto answer = fileAnswers_.front();
     fileAnswers_.pop_front();
@@ -41,6 +50,11 @@ std::vector<std::string> ScriptedShell::dialogDirs() const {
     return dialogDirs_;
 }
 
+std::vector<ScriptedShell::Dialog> ScriptedShell::dialogKinds() const {
+    std::lock_guard lock(mutex_);
+    return dialogKinds_;
+}
+
 std::vector<std::string> ScriptedShell::helpShown() const {
     std::lock_guard lock(mutex_);
     return helpShown_;
@@ -55,6 +69,7 @@ void ScriptedShell::clear() {
     std::lock_guard lock(mutex_);
     boxes_.clear();
     dialogDirs_.clear();
+    dialogKinds_.clear();
     helpShown_.clear();
     beeps_ = 0;
 }

@@ -1,5 +1,6 @@
-// A Shell for tests: records every message box and answers file dialogs
-// from a list (an empty list answers "cancelled").
+// A Shell for tests: records every message box and file dialog (its kind and
+// starting folder) and answers both kinds of file dialog from one list (an
+// empty list answers "cancelled").
 #pragma once
 
 #include <deque>
@@ -18,9 +19,11 @@ public:
         BoxKind kind;
         std::string text;
     };
+    enum class Dialog { Open, Save };
 
     void messageBox(BoxKind kind, const std::string& text) override;
     std::optional<std::string> chooseFile(const std::string& initialDir) override;
+    std::optional<std::string> chooseSaveFile(const std::string& initialDir) override;
     void showHelp(const std::string& helpFile) override;
     void beep() override;
 
@@ -29,6 +32,7 @@ public:
 
     std::vector<Box> boxes() const;
     std::vector<std::string> dialogDirs() const;  // initialDir of every dialog shown
+    std::vector<Dialog> dialogKinds() const;      // the kind of every dialog shown
     std::vector<std::string> helpShown() const;
     int beeps() const;
     void clear();
@@ -37,7 +41,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
     std::deque<std::optional<std::string>> fileAnswers_;
+    std::optional<std::string> answerDialog(Dialog kind, const std::string& initialDir);
+
     std::vector<std::string> dialogDirs_;
+    std::vector<Dialog> dialogKinds_;
     std::vector<std::string> helpShown_;
     int beeps_ = 0;
 };

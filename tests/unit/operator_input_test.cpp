@@ -220,6 +220,9 @@ TEST_F(OperatorInputTest, CancelledDialogsChangeNothing) {
     input.Capturelog1Click();
     input.SendFiletoSerialPort1Click();
     EXPECT_EQ(shell.dialogDirs(), (std::vector<std::string>{"/logs", "/files"}));
+    // The log is written (the save dialog), the file to send is read.
+    using Dialog = ScriptedShell::Dialog;
+    EXPECT_EQ(shell.dialogKinds(), (std::vector<Dialog>{Dialog::Save, Dialog::Open}));
     EXPECT_EQ(state.LogDirectory, "/logs");
     EXPECT_EQ(state.FileDirectory, "/files");
     EXPECT_FALSE(terminal.loggingActive());
