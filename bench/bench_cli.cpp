@@ -41,6 +41,7 @@
 
 #include "hexload/file_loader.h"
 #include "load_image.h"
+#include "protocol/loader_words.h"
 
 extern char** environ;
 
@@ -181,7 +182,7 @@ int main() {
         std::sort(times.begin(), times.end());
         const double single = times[times.size() / 2];
         std::printf("figure: cli_load_16KiB_115200_wire_ratio = %.3f x\n", single / wireSeconds);
-        const double pauseSeconds = std::chrono::duration<double>(qs::FileLoader::kCommandPause).count();
+        const double pauseSeconds = std::chrono::duration<double>(qs::loader::kCommandPause).count();
         std::printf("the same against wire time plus the %.0f ms command pause: %.3f x\n", pauseSeconds * 1000,
                     single / (wireSeconds + pauseSeconds));
 

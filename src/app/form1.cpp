@@ -176,15 +176,30 @@ void TForm1::FormResize() {
     Bevel5.setWidth(w - dw - 15);
 }
 
-void TForm1::FormKeyDown(const KeyDown& key) {
+bool TForm1::FormKeyDown(const KeyDown& key) {
+    // Pressing Ctrl or Alt is part of the chord, not a press of its own: one
+    // press of the chord's key is one colour step, whichever key was held
+    // first and wherever the focus is.
+    if (key.modifierKey) return false;
+    bool taken = false;
     if (key.ctrl && key.alt) {
-        Form1.setColour(ColourTable[static_cast<std::size_t>(ColourIndex)]);
-        if (++ColourIndex == static_cast<int>(ColourTable.size())) ColourIndex = 0;
+        stepColour();
+        taken = true;
     }
-    // Ctrl+R (Shift and Alt aside) is RELOAD, never CANCEL; the key is not
-    // consumed.
-    if (key.ctrl && key.key == 'R') reload.ReloadShortcut();
-    if (key.ctrl && !key.alt && key.key == 'F') tools.FindShortcut();
+    if (key.ctrl && key.key == 'R') {
+        reload.ReloadShortcut();  // RELOAD, never CANCEL
+        taken = true;
+    }
+    if (key.ctrl && !key.alt && key.key == 'F') {
+        tools.FindShortcut();
+        taken = true;
+    }
+    return taken;
+}
+
+void TForm1::stepColour() {
+    Form1.setColour(ColourTable[static_cast<std::size_t>(ColourIndex)]);
+    if (++ColourIndex == static_cast<int>(ColourTable.size())) ColourIndex = 0;
 }
 
 void TForm1::ShowHints1Click() {

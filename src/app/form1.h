@@ -48,11 +48,14 @@ struct ScreenMetrics {
 // exit. The command line builds windows that never touch it.
 enum class PreferencesFile { Used, Untouched };
 
+// A key-down event of the window. A modifier key's own event (Ctrl, Alt,
+// AltGr, Shift, Meta pressed by itself) says so: it only prepares a chord.
 struct KeyDown {
     int key = 0;  // upper-case letter or digit for those keys; other keys any other code
     bool ctrl = false;
     bool alt = false;
     bool shift = false;
+    bool modifierKey = false;
 };
 
 class TForm1 : public MainControls {
@@ -71,7 +74,12 @@ public:
     // menu bar included, as in ScreenMetrics) only once the window exists:
     // the layout corrections follow it and the layout is applied again.
     void FrameMeasured(int frameWidth, int frameHeight);
-    void FormKeyDown(const KeyDown& key);
+    // Every key-down of the window, before the focused control sees it.
+    // True when the key is the window's (a colour step, Ctrl+R, Ctrl+F): the
+    // view then drops it, so that it is neither sent to the port nor typed
+    // into an edit. Ctrl+R and Ctrl+F are the window's also when they do
+    // nothing (RELOAD disabled, or the button reads CANCEL).
+    bool FormKeyDown(const KeyDown& key);
     void FormClose() { ExitClick(); }
     void ShowHints1Click();
     void Contents1Click();
@@ -125,6 +133,7 @@ public:
 
 private:
     void setFrameDeltas(int frameWidth, int frameHeight);
+    void stepColour();
     void wireEvents();
     void recordStartDirectory();
 };

@@ -11,6 +11,7 @@
 #include "platform/main_thread.h"
 #include "platform/serial_device.h"
 #include "platform/whole_file.h"
+#include "protocol/loader_words.h"
 
 namespace qs {
 namespace {
@@ -178,35 +179,16 @@ private:
         report(JobProgress::Phase::EnteringLoader);
         // A line without DTR (a pseudo-terminal) gains nothing from the
         // reset's pauses; the loader answers CR LF all the same.
-        const bool dtr = form_.serial.dtrLineWorks();
-        if (!dtr) awaitBanner();
-        if (form_.loader.enterLoader(dtr)) {
-            // Even after a greeting, the prompt taken may not be the CR LF's
-            // own: bytes the port held from its last user come first.
-            dropLatePrompts();
-            return true;
+        if (form_.serial.dtrLineWorks()) {
+            form_.entry.pulseReset(DtrDrop::WhenRaised);
+            form_.entry.awaitStart();
+        } else {
+            form_.entry.awaitGreeting();
         }
+        if (form_.entry.takePrompt()) return true;
         const auto& lines = LoaderControls::kNoResponseLines;
         result_.messages.push_back(joined({lines[0], lines[1], lines[2]}));
         return false;
-    }
-
-    // Without a DTR line, a chip that resets as the port opens greets with
-    // its banner and prompt: waited for first (ending as the prompt comes),
-    // so that the CR LF is not sent into a booting chip.
-    void awaitBanner() {
-        constexpr std::chrono::milliseconds kBannerWait{250};
-        form_.channel.SendCommandAndWait({}, kBannerWait);
-        form_.channel.TakeResponse();
-    }
-
-    // A prompt that follows the one taken (a late banner's, or the CR LF's
-    // own after one left over) would answer the next command in its place:
-    // take prompts until the line has been quiet for one idle step.
-    void dropLatePrompts() {
-        form_.channel.TakeResponse();
-        while (form_.channel.SendCommandAndWait({}, CommandChannel::kWaitStep)) form_.channel.TakeResponse();
-        form_.channel.TakeResponse();
     }
 
     JobVerdict erase() {

@@ -7,20 +7,27 @@
 #include "hexload/busy_state.h"
 #include "hexload/data_progress.h"
 #include "hexload/hex_file.h"
-#include "protocol/command_channel.h"
 #include "loader/register_panel.h"
 #include "platform/paths.h"
+#include "protocol/command_channel.h"
+#include "protocol/loader_entry.h"
+#include "protocol/loader_words.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
 namespace qs {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kBreak = "\x03";  // leaves load or verify mode
+using loader::kAnswerWait;
+using loader::kBreak;
+using loader::kCommandPause;
+using loader::kCommandTimeout;
+using loader::kEndRecord;
+using loader::kLineEnd;
+using loader::kPrompt;
+
 constexpr std::uint8_t kLineFeed = '\n';
 constexpr int kRecordAccepted = 'G';
-constexpr int kPrompt = '>';  // after the end record: the loader has left its mode
 constexpr int kFcntlDigits = 2;
 constexpr int kFcntlReady = 0x80;     // bit 7: the loader runs
 constexpr int kFcntlNotReady = 0x40;  // bit 6: it cannot take records
@@ -202,7 +209,7 @@ void FileLoader::Execute() {
     switch (outcome) {
         case LoadVerdict::Cancelled:
             terminal.AddTerminalLine("Operation cancelled.");
-            links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
+            links_.channel.SendCommandAndWait(kEndRecord, kCommandTimeout);
             break;
         case LoadVerdict::Done:
             // Without its end record the loader would take the next command
@@ -211,13 +218,13 @@ void FileLoader::Execute() {
                 terminal.AddTerminalLine(
                     std::string("The file has no end record: sent one so that the loader leaves ") +
                     (isVerify() ? "verify" : "load") + " mode.");
-                links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
+                links_.channel.SendCommandAndWait(kEndRecord, kCommandTimeout);
             }
             terminal.AddTerminalLine(isVerify() ? "File verified." : "Done loading file.");
             break;
         default:  // Failed or Unanswered: the transfer gives no other verdict
             terminal.AddTerminalLine(isVerify() ? "File verify failed." : "File loading failed.");
-            links_.channel.SendCommandAndWait(kEndRecord, kPromptTimeout);
+            links_.channel.SendCommandAndWait(kEndRecord, kCommandTimeout);
             break;
     }
 
@@ -303,7 +310,8 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         // Ends as soon as the router has captured the answer.
         terminal.router().waitCaptureDisarmed(kAnswerWait);
         int answer = -1;
-        if (!terminal.router().captureArmed()) answer = leavesMode ? takeEndRecordAnswer() : terminal.router().PopCaptured();
+        if (!terminal.router().captureArmed())
+            answer = leavesMode ? takeEndRecordAnswer() : terminal.router().PopCaptured();
         if (answer < 0) {
             recordAccepted_ = false;
             ++lateAnswers;
@@ -318,7 +326,7 @@ LoadVerdict FileLoader::transfer(const std::string& text) {
         // The end record is accepted by its 'G' or by the prompt that ends
         // the mode: the loader's table allows either answer.
         if (answer == kRecordAccepted || (leavesMode && answer == kPrompt)) {
-            if (leavesMode && answer == kRecordAccepted) terminal.router().waitCaptured(kPrompt, kPromptTimeout);
+            if (leavesMode && answer == kRecordAccepted) terminal.router().waitCaptured(kPrompt, kCommandTimeout);
             recordStart = position;
             recordRetries = 0;
             if (lateAnswers > 0 && position < n) dropLateAnswers(lateAnswers);
@@ -394,17 +402,15 @@ bool FileLoader::recover(int& recordRetries) {
     CommandChannel& channel = links_.channel;
 
     if (recordRetries == 1) {
-        if (channel.SendCommandAndWait(kBreak, kPromptTimeout)) return restartMode();
+        if (channel.SendCommandAndWait(kBreak, kCommandTimeout)) return restartMode();
         recordRetries = 2;
     }
 
-    if (!channel.SendCommandAndWait(kBreak, kPromptTimeout)) return false;
+    if (!channel.SendCommandAndWait(kBreak, kCommandTimeout)) return false;
     if (fcntlReportsReady()) return restartMode();
     // The loader is not ready for records: reset the chip into it.
-    links_.serial.ClearDtr();
-    std::this_thread::sleep_for(kResetPause);
-    links_.serial.SetDtr();
-    if (channel.SendCommandAndWait(kLineEnd, kPromptTimeout)) return restartMode();
+    links_.entry.pulseReset(DtrDrop::Always);
+    if (channel.SendCommandAndWait(kLineEnd, kCommandTimeout)) return restartMode();
     recordRetries = kRecordRetryLimit;
     errorBox("Error: FCNTL reported bad value\r\nCould not reset the Q52.");
     return false;

@@ -29,6 +29,7 @@ namespace qs {
 
 class BusyState;
 class CommandChannel;
+class LoaderEntry;
 class RegisterPanel;
 class SerialLink;
 class Terminal;
@@ -79,6 +80,7 @@ struct FileLoaderLinks {
     Terminal& terminal;
     SerialLink& serial;
     CommandChannel& channel;
+    LoaderEntry& entry;
     BusyState& busy;
     RegisterPanel& registers;
     FileLoadListener* listener = nullptr;  // optional; outlives the run
@@ -88,13 +90,6 @@ class FileLoader final : public WorkerThread {
 public:
     static constexpr int kRecordRetryLimit = 5;  // retries of one record
     static constexpr int kFileRetryLimit = 10;   // retries over the whole file
-    // Longest wait for a record's answer: 20 polls of 50 ms, ended early by
-    // the answer itself.
-    static constexpr std::chrono::milliseconds kAnswerWait{20 * 50};
-    static constexpr std::chrono::milliseconds kCommandPause{200};  // command to first record
-    static constexpr std::chrono::milliseconds kPromptTimeout{1000};
-    static constexpr std::chrono::milliseconds kResetPause{200};  // DTR held low on a reset
-    static constexpr std::string_view kEndRecord = "\r\n:00000001FF\r\n";
 
     // Load and Verify: the file comes from `openDialog`, which starts in
     // `startDirectory` (a copy of FileDirectory taken at the click).

@@ -2,11 +2,12 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "hexload/busy_state.h"
 #include "hexload/hex_load.h"
 #include "protocol/command_channel.h"
+#include "protocol/loader_entry.h"
+#include "protocol/loader_words.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -31,13 +32,14 @@ private:
 }  // namespace
 
 Reload::Reload(MainControls& ui, AppState& state, MainThread& main, Terminal& terminal, SerialLink& serial,
-               CommandChannel& channel, BusyState& busy, HexLoad& hexLoad)
+               CommandChannel& channel, LoaderEntry& entry, BusyState& busy, HexLoad& hexLoad)
     : ui_(ui),
       state_(state),
       main_(main),
       terminal_(terminal),
       serial_(serial),
       channel_(channel),
+      entry_(entry),
       busy_(busy),
       hexLoad_(hexLoad) {}
 
@@ -71,11 +73,9 @@ void Reload::focusTerminal() {
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
 }
 
-void Reload::pulseDtr() {
-    serial_.ClearDtr();
-    std::this_thread::sleep_for(kDtrPause);
-    serial_.SetDtr();
-    std::this_thread::sleep_for(kDtrPause);
+void Reload::resetIntoLoader() {
+    entry_.pulseReset(DtrDrop::Always);
+    entry_.awaitStart();
 }
 
 void Reload::cancelPath() {
@@ -93,8 +93,8 @@ void Reload::cancelPath() {
         // The worker leaves the busy state through the main thread.
         loader->waitServing(main_);
     }
-    pulseDtr();
-    serial_.SendBlock(kLineEnd);
+    resetIntoLoader();
+    serial_.SendBlock(loader::kLineEnd);
     focusTerminal();
     ui_.ReloadButton.setEnabled(!state_.LastHexFile.empty());
     terminal_.router().setDiscardReceived(false);
@@ -103,23 +103,23 @@ void Reload::cancelPath() {
 
 void Reload::reloadPath() {
     busy_.EnterBusyMode();
-    pulseDtr();
+    resetIntoLoader();
     terminal_.AddTerminalLine("\r\nGetting the loader...");
-    if (!channel_.SendCommandAndWait(kLineEnd, CommandChannel::kCommandTimeout) &&
-        !channel_.SendCommandAndWait(kLineEnd, CommandChannel::kCommandTimeout)) {
+    if (!entry_.takePrompt()) {
         terminal_.AddTerminalLine("Failed to get the loader.");
         busy_.LeaveBusyMode();
         return;
     }
     terminal_.AddTerminalLine("Clearing the flash...");
     // Erased whatever MemoryType says.
-    if (!channel_.SendCommandAndWait(kEraseCommand, CommandChannel::kEraseTimeout)) {
+    if (!channel_.SendCommandAndWait(loader::kEraseCommand, loader::kEraseTimeout)) {
         terminal_.AddTerminalLine("Failed to clear the flash.");
         busy_.LeaveBusyMode();
         return;
     }
     terminal_.AddTerminalLine("Reloading the file...");
-    // What the loader said stays in the ResponseBuffer; the worker empties it.
+    // What the loader said to K stays in the ResponseBuffer; the worker
+    // empties it.
     std::string command = HexLoad::loadCommand(state_.memoryType.load(), state_.LoadBlind.load());
     std::string path = state_.LastHexFile;
     busy_.LeaveBusyMode();

@@ -4,9 +4,7 @@
 // file again. Ctrl+R reaches RELOAD, never CANCEL. Main thread only.
 #pragma once
 
-#include <chrono>
 #include <functional>
-#include <string_view>
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
@@ -17,17 +15,14 @@ namespace qs {
 class BusyState;
 class CommandChannel;
 class HexLoad;
+class LoaderEntry;
 class SerialLink;
 class Terminal;
 
 class Reload {
 public:
-    static constexpr std::chrono::milliseconds kDtrPause{200};
-    static constexpr std::string_view kLineEnd = "\r\n";
-    static constexpr std::string_view kEraseCommand = "K\r\n";
-
     Reload(MainControls& ui, AppState& state, MainThread& main, Terminal& terminal, SerialLink& serial,
-           CommandChannel& channel, BusyState& busy, HexLoad& hexLoad);
+           CommandChannel& channel, LoaderEntry& entry, BusyState& busy, HexLoad& hexLoad);
 
     // The cancel path's way to stop a dump or display: CancelDump on the
     // current worker, then wait for its end while serving hand-overs. Set
@@ -47,7 +42,7 @@ public:
     //     200 ms, high 200 ms; CR LF; focus to the terminal; ReloadButton
     //     enabled as LastHexFile allows; received bytes taken again.
     //   reload: busy state; DTR pulse; "Getting the loader..." and up to two
-    //     CR LF ("Failed to get the loader."); "Clearing the flash..." and
+    //     CR LF, late prompts taken ("Failed to get the loader."); "Clearing the flash..." and
     //     "K" with the 10 s idle time-out ("Failed to clear the flash.");
     //     "Reloading the file..."; the busy state ends, Busy stays on and a
     //     FileLoader takes LastHexFile with the load command.
@@ -61,7 +56,7 @@ public:
 private:
     void cancelPath();
     void reloadPath();
-    void pulseDtr();
+    void resetIntoLoader();
     void focusTerminal();
 
     MainControls& ui_;
@@ -70,6 +65,7 @@ private:
     Terminal& terminal_;
     SerialLink& serial_;
     CommandChannel& channel_;
+    LoaderEntry& entry_;
     BusyState& busy_;
     HexLoad& hexLoad_;
 };

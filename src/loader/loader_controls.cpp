@@ -2,40 +2,25 @@
 
 #include <thread>
 
-#include "protocol/command_channel.h"
+#include "protocol/loader_entry.h"
+#include "protocol/loader_words.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
 namespace qs {
-namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-
-}  // namespace
+using loader::kDtrPause;
 
 LoaderControls::LoaderControls(MainControls& ui, AppState& state, SerialLink& link, Terminal& terminal,
-                               CommandChannel& channel)
-    : ui_(ui), state_(state), link_(link), terminal_(terminal), channel_(channel) {}
-
-bool LoaderControls::enterLoader(bool resetFirst) {
-    if (resetFirst) {
-        if (state_.DtrIsSet) {
-            link_.ClearDtr();
-            std::this_thread::sleep_for(kDtrPause);
-        }
-        link_.SetDtr();
-        std::this_thread::sleep_for(kDtrPause);
-    }
-    // The chip may still be booting when the first CR LF arrives; one more
-    // try covers that.
-    return channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout) ||
-           channel_.SendCommandAndWait(kCrLf, CommandChannel::kCommandTimeout);
-}
+                               LoaderEntry& entry)
+    : ui_(ui), state_(state), link_(link), terminal_(terminal), entry_(entry) {}
 
 bool LoaderControls::LoaderButtonClick() {
-    if (enterLoader(true)) {
-        // The flag is clear now, so the router shows the answer.
-        terminal_.ReceiveRouter(channel_.TakeResponse());
+    entry_.pulseReset(DtrDrop::WhenRaised);
+    entry_.awaitStart();
+    if (const auto answer = entry_.takePrompt()) {
+        // No command waits now, so the router shows the answer.
+        terminal_.ReceiveRouter(*answer);
         if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
         return true;
     }

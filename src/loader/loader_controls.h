@@ -15,7 +15,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -24,15 +23,13 @@
 namespace qs {
 
 class CommandChannel;
+class LoaderEntry;
 class SerialLink;
 class Terminal;
 
 class LoaderControls {
 public:
-    // How long DTR is held at a level before the next step.
-    static constexpr std::chrono::milliseconds kDtrPause{200};
-
-    LoaderControls(MainControls& ui, AppState& state, SerialLink& link, Terminal& terminal, CommandChannel& channel);
+    LoaderControls(MainControls& ui, AppState& state, SerialLink& link, Terminal& terminal, LoaderEntry& entry);
     LoaderControls(const LoaderControls&) = delete;
     LoaderControls& operator=(const LoaderControls&) = delete;
 
@@ -42,17 +39,11 @@ public:
         "the right port, and have the correct voltage applied."};
 
     // Resets the chip into its loader and sends CR LF (a second time when the
-    // first brings no prompt). On a prompt the loader's answer is shown in
-    // the terminal as if just received and Memo1 gets the focus; without one
-    // the terminal gets three help lines. DTR is left set either way.
-    // Returns whether the prompt came.
+    // first brings no prompt), taking late prompts after it (LoaderEntry).
+    // On a prompt the loader's answer is shown in the terminal as if just
+    // received and Memo1 gets the focus; without one the terminal gets three
+    // help lines. DTR is left set either way. Returns whether the prompt came.
     bool LoaderButtonClick();
-
-    // The button's steps without showing anything: the DTR reset (only when
-    // `resetFirst`: a line without DTR gains nothing from its pauses), then
-    // CR LF up to twice. Returns whether the prompt came; the loader's answer
-    // stays in the ResponseBuffer.
-    bool enterLoader(bool resetFirst);
     void Label_DTRSETClick();
     void Label_DTRCLRClick();
     void RunButtonClick();
@@ -62,7 +53,7 @@ private:
     AppState& state_;
     SerialLink& link_;
     Terminal& terminal_;
-    CommandChannel& channel_;
+    LoaderEntry& entry_;
 };
 
 }  // namespace qs

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "hexload/hex_check.h"
-#include "protocol/command_channel.h"
 #include "platform/shell.h"
+#include "protocol/command_channel.h"
+#include "protocol/loader_words.h"
 #include "terminal/terminal.h"
 
 namespace qs {
@@ -49,7 +50,7 @@ void RegisterPanel::reportUnparsable(const std::string& answer, int n) {
 
 bool RegisterPanel::UpdateRegistersButtonClick() {
     updatingRegisters_ = true;
-    if (!channel_.SendCommandAndWait(kReadRegisters, CommandChannel::kCommandTimeout)) {
+    if (!channel_.SendCommandAndWait(kReadRegisters, loader::kCommandTimeout)) {
         shell_.messageBox(BoxKind::Warning, kReadTimedOut);
         updatingRegisters_ = false;
         return false;
@@ -118,7 +119,7 @@ bool RegisterPanel::WriteRegistersButtonClick() {
         const std::string& value = edits[i]->text();
         if (!IsHexText(value, kRegisterDigits)) continue;
         const std::string command = writeCommand(kRegisterNames[i], value);
-        if (!channel_.SendCommandAndWait(command, CommandChannel::kCommandTimeout)) {
+        if (!channel_.SendCommandAndWait(command, loader::kCommandTimeout)) {
             terminal_.AddTerminalLine(kCommandFailed);
             terminal_.AddTerminalLine(command);
             answered = false;

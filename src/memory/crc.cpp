@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/loader_words.h"
+
 namespace qs {
 namespace {
 
@@ -52,7 +54,7 @@ bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used, const std:
     command += range.end;
     command += "\r\n";
 
-    bool prompt = channel_.SendCommandAndWait(command, kRangeCommandTimeout, proceed);
+    bool prompt = channel_.SendCommandAndWait(command, loader::kCommandTimeout, proceed);
     onMain([&] {
         if (!prompt) shell_.messageBox(BoxKind::Warning, "No response from the Q52\r\nTry resetting the loader");
         focusTerminal();

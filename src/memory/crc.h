@@ -13,9 +13,9 @@
 #include "app/app_state.h"
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
-#include "protocol/command_channel.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "protocol/command_channel.h"
 #include "terminal/terminal.h"
 
 namespace qs {
@@ -34,8 +34,6 @@ struct CrcResult {
 
 class Crc {
 public:
-    static constexpr std::chrono::milliseconds kRangeCommandTimeout = CommandChannel::kCommandTimeout;
-
     // The range as it went into a command: trimmed field texts, "0" for empty.
     struct RangeTexts {
         std::string begin;
@@ -57,7 +55,7 @@ public:
 
     // Sends prefix (with its trailing blank), the two field texts as
     // commandField gives them, a blank between them and CR LF, and waits for
-    // the prompt with an idle time-out of kRangeCommandTimeout. Prompt: the
+    // the prompt with an idle time-out of loader::kCommandTimeout. Prompt: the
     // terminal gets the focus, true. No prompt: the warning box "No response
     // from the Q52\r\nTry resetting the loader", then the focus, false.
     // RangeValid is not checked here. `used` receives the range texts sent.

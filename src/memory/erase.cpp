@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "protocol/loader_words.h"
+
 namespace qs {
 
 Erase::Erase(MainControls& ui, Terminal& terminal, CommandChannel& channel, BusyState& busy)
@@ -19,7 +21,7 @@ EraseOutcome Erase::EraseButtonClick() {
         // A long reply means the loader had more to say than its answer
         // (it was not at its prompt yet); drop it before trying again.
         if (attempt > 1) terminal_.router().ResetReceiveBuffers();
-        if (!channel_.SendCommandAndWait(kEraseCommand, kEraseTimeout)) {
+        if (!channel_.SendCommandAndWait(loader::kEraseCommand, loader::kEraseTimeout)) {
             terminal_.AddTerminalLine("Did not receive response from Q52");
             outcome = EraseOutcome::NoResponse;
             break;

@@ -18,8 +18,6 @@ enum class EraseOutcome { Erased, NoResponse, LongReply };
 
 class Erase {
 public:
-    static constexpr std::string_view kEraseCommand = "K\r\n";
-    static constexpr std::chrono::milliseconds kEraseTimeout = CommandChannel::kEraseTimeout;
     // The longest reply (echo, answer and prompt) that counts as success.
     static constexpr int kLongestPlainReply = 10;
     static constexpr int kAttempts = 2;

@@ -4,6 +4,7 @@
 
 #include "protocol/chunk_router.h"
 #include "protocol/line_writer.h"
+#include "protocol/loader_words.h"
 
 namespace qs {
 
@@ -23,7 +24,7 @@ bool CommandChannel::SendCommandAndWait(std::string_view bytes, std::chrono::mil
     line_.writeBlock(bytes);
 
     // Whole steps only: a time-out of 1030 ms allows 20 steps, like 1000 ms.
-    const auto idleLimit = kWaitStep * (timeout / kWaitStep);
+    const auto idleLimit = loader::kWaitStep * (timeout / loader::kWaitStep);
     int seen = 0;
     auto lastChange = Clock::now();
     while (router_.awaitingPrompt()) {
@@ -34,7 +35,7 @@ bool CommandChannel::SendCommandAndWait(std::string_view bytes, std::chrono::mil
         // the end of a fixed step.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(idleLimit - idle) + std::chrono::milliseconds(1);
-        router_.waitForResponseChange(seen, std::min(kWaitStep, left));
+        router_.waitForResponseChange(seen, std::min(loader::kWaitStep, left));
         const int length = router_.ResponseLength();
         if (length != seen) {
             seen = length;

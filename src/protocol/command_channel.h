@@ -22,13 +22,6 @@ class LineWriter;
 
 class CommandChannel {
 public:
-    // Idle time-outs: ordinary commands, and the flash erase ("K").
-    static constexpr std::chrono::milliseconds kCommandTimeout{1000};
-    static constexpr std::chrono::milliseconds kEraseTimeout{10000};
-    // Idle time-outs are counted in whole steps of this length: a time-out
-    // T allows T / kWaitStep idle steps (integer division).
-    static constexpr std::chrono::milliseconds kWaitStep{50};
-
     CommandChannel(ChunkRouter& router, LineWriter& line);
     CommandChannel(const CommandChannel&) = delete;
     CommandChannel& operator=(const CommandChannel&) = delete;

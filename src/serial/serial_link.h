@@ -17,6 +17,7 @@
 #include "platform/serial_device.h"
 #include "platform/shell.h"
 #include "protocol/line_writer.h"
+#include "protocol/reset_line.h"
 #include "serial/port_reconnect.h"
 
 namespace qs {
@@ -24,7 +25,7 @@ namespace qs {
 class Terminal;
 class SerialRunner;
 
-class SerialLink final : public LineWriter {
+class SerialLink final : public LineWriter, public ResetLine {
 public:
     // Failure results of ChangeBaudRate.
     static constexpr std::int32_t kBaudNoSettings = -1;  // no port, or settings unreadable
@@ -94,6 +95,10 @@ public:
     // DtrIsSet change at once, the indicator on the main thread).
     void SetDtr();
     void ClearDtr();
+    // The loader layer's reset line: DTR as above.
+    void raiseDtr() override { SetDtr(); }
+    void dropDtr() override { ClearDtr(); }
+    bool dtrRaised() const override { return state_.DtrIsSet.load(); }
 
     bool portOpen();  // a receive thread holds an open device
 

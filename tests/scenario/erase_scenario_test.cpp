@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/loader_words.h"
 #include "support/form_fixture.h"
 
 namespace qs::test {
@@ -141,8 +142,8 @@ TEST_F(EraseScenario, SlowSilenceFailsAfterTenSeconds) {
     form->EraseButton.onClick();
     const auto waited = Clock::now() - start;
 
-    EXPECT_GE(waited, CommandChannel::kEraseTimeout - 50ms);
-    EXPECT_LT(waited, CommandChannel::kEraseTimeout + 5s);
+    EXPECT_GE(waited, loader::kEraseTimeout - 50ms);
+    EXPECT_LT(waited, loader::kEraseTimeout + 5s);
     EXPECT_TRUE(chipReceives("K\r\n")) << chipReceived();  // no second try
     EXPECT_EQ(terminalText(), kNoResponse);
     expectSettled();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/loader_words.h"
 #include "support/form_fixture.h"
 
 namespace qs::test {
@@ -16,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPause = LoaderControls::kDtrPause;
+constexpr auto kPause = loader::kDtrPause;
 // Sleeps never end early; how late they end depends on a shared machine.
 constexpr auto kLateSlack = 400ms;
 constexpr auto kEarlySlack = 5ms;
@@ -37,7 +38,7 @@ protected:
         chip().clearLog();
     }
 
-    bool send(std::string_view bytes, std::chrono::milliseconds timeout = CommandChannel::kCommandTimeout) {
+    bool send(std::string_view bytes, std::chrono::milliseconds timeout = loader::kCommandTimeout) {
         return form->channel.SendCommandAndWait(bytes, timeout);
     }
 };
@@ -47,7 +48,7 @@ protected:
 TEST_F(LoaderScenario, PromptAtOnceEndsTheWaitWithTheAnswerInTheBuffer) {
     const auto start = Clock::now();
     EXPECT_TRUE(send("\r\n"));
-    EXPECT_LT(Clock::now() - start, CommandChannel::kCommandTimeout / 2);
+    EXPECT_LT(Clock::now() - start, loader::kCommandTimeout / 2);
     EXPECT_FALSE(form->terminal.router().awaitingPrompt());
     EXPECT_EQ(form->channel.ResponseLength(), 3);
     EXPECT_EQ(form->channel.TakeResponse(), "\r\n>");
@@ -74,8 +75,8 @@ TEST_F(LoaderScenario, AnswerWithoutPromptTimesOutAndStaysForTheNextCommand) {
     const auto start = Clock::now();
     EXPECT_FALSE(send("\r\n"));
     const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, CommandChannel::kCommandTimeout - kEarlySlack);
-    EXPECT_LT(waited, CommandChannel::kCommandTimeout + 1500ms);
+    EXPECT_GE(waited, loader::kCommandTimeout - kEarlySlack);
+    EXPECT_LT(waited, loader::kCommandTimeout + 1500ms);
     EXPECT_FALSE(form->terminal.router().awaitingPrompt());
     EXPECT_EQ(form->channel.ResponseLength(), 10);
 
@@ -86,10 +87,10 @@ TEST_F(LoaderScenario, AnswerWithoutPromptTimesOutAndStaysForTheNextCommand) {
 
 TEST_F(LoaderScenario, TimeOutBelowOneStepDoesNotWait) {
     chip().setFaults(silentChip());
-    for (auto timeout : {0ms, CommandChannel::kWaitStep - 1ms}) {
+    for (auto timeout : {0ms, loader::kWaitStep - 1ms}) {
         const auto start = Clock::now();
         EXPECT_FALSE(send("\r\n", timeout)) << timeout.count();
-        EXPECT_LT(Clock::now() - start, CommandChannel::kCommandTimeout / 2);
+        EXPECT_LT(Clock::now() - start, loader::kCommandTimeout / 2);
         EXPECT_FALSE(form->terminal.router().awaitingPrompt());
     }
 }
@@ -103,7 +104,7 @@ TEST_F(LoaderScenario, CancelWaitFromAnotherThreadEndsTheWait) {
         cancelledAt = Clock::now();
         form->channel.CancelWait();
     });
-    const bool result = send("\r\n", CommandChannel::kEraseTimeout);
+    const bool result = send("\r\n", loader::kEraseTimeout);
     const auto returnedAt = Clock::now();
     canceller.join();
     EXPECT_TRUE(result);
@@ -127,7 +128,7 @@ TEST_F(LoaderScenario, LoaderWithoutChipShowsHelpAndLeavesDtrSet) {
     EXPECT_TRUE(form->state.DtrIsSet);
     EXPECT_EQ(chipReceived(), "\r\n\r\n");  // CR LF twice
     // Two pauses and two whole idle time-outs.
-    EXPECT_GE(took, 2 * kPause + 2 * CommandChannel::kCommandTimeout - kEarlySlack);
+    EXPECT_GE(took, 2 * kPause + 2 * loader::kCommandTimeout - kEarlySlack);
     EXPECT_TRUE(shell.boxes().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/loader_words.h"
 #include "support/form_fixture.h"
 
 namespace qs::test {
@@ -72,7 +73,7 @@ TEST_F(RegisterScenario, UpdateFillsTheTenEditsInOrderAndMarksNothing) {
         char command[32];
         std::snprintf(command, sizeof command, "W %s %X\r\n", std::string(RegisterPanel::kRegisterNames[i]).c_str(),
                       values[i]);
-        ASSERT_TRUE(form->channel.SendCommandAndWait(command, CommandChannel::kCommandTimeout));
+        ASSERT_TRUE(form->channel.SendCommandAndWait(command, loader::kCommandTimeout));
     }
     // The answers of the writes are still in the buffer, ahead of R's.
     const std::string before = terminalText();
@@ -126,16 +127,26 @@ TEST_F(RegisterScenario, UnusualAnswers) {
     const std::vector<Case> cases = {
         {"only the prompt", ">", marks, false},
         {"no LB: marker", "R\r\n?\r\n>", marks, true},
-        {"a one-character value", "LB:01 OCR:2 ACON:03 CKCON:04 PMR:05 P0:06 P1:07 P2:08 P3:09 FCNTL:0a\r\n>",
-         {"01", "2 ", "03", "04", "05", "06", "07", "08", "09", "0a"}, false},
-        {"ends right after the fifth value", ">LB:11 OCR:22 ACON:33 CKCON:44 PMR:55",
-         {"11", "22", "33", "44", "55", "k5", "k6", "k7", "k8", "k9"}, false},
-        {"names are not looked at after LB:", "xLB:11 a:22 b:33 c:44 d:55 e:66 f:77 g:88 h:99 i:AA j:BB>",
-         {"11", "22", "33", "44", "55", "66", "77", "88", "99", "AA"}, false},
-        {"a zero byte cuts a value", "LB:1\0 OCR:22 ACON:33 CKCON:44 PMR:55 P0:66 P1:77 P2:88 P3:99 F:AA>"s,
-         {"1", "22", "33", "44", "55", "66", "77", "88", "99", "AA"}, false},
-        {"no colon left before the end", "LB:11 OCR:22 ACON:33>\r\n",
-         {"11", "22", "33", "k3", "k4", "k5", "k6", "k7", "k8", "k9"}, true},
+        {"a one-character value",
+         "LB:01 OCR:2 ACON:03 CKCON:04 PMR:05 P0:06 P1:07 P2:08 P3:09 FCNTL:0a\r\n>",
+         {"01", "2 ", "03", "04", "05", "06", "07", "08", "09", "0a"},
+         false},
+        {"ends right after the fifth value",
+         ">LB:11 OCR:22 ACON:33 CKCON:44 PMR:55",
+         {"11", "22", "33", "44", "55", "k5", "k6", "k7", "k8", "k9"},
+         false},
+        {"names are not looked at after LB:",
+         "xLB:11 a:22 b:33 c:44 d:55 e:66 f:77 g:88 h:99 i:AA j:BB>",
+         {"11", "22", "33", "44", "55", "66", "77", "88", "99", "AA"},
+         false},
+        {"a zero byte cuts a value",
+         "LB:1\0 OCR:22 ACON:33 CKCON:44 PMR:55 P0:66 P1:77 P2:88 P3:99 F:AA>"s,
+         {"1", "22", "33", "44", "55", "66", "77", "88", "99", "AA"},
+         false},
+        {"no colon left before the end",
+         "LB:11 OCR:22 ACON:33>\r\n",
+         {"11", "22", "33", "k3", "k4", "k5", "k6", "k7", "k8", "k9"},
+         true},
     };
     chip().setFaults(silentChip());
     for (const Case& c : cases) {

@@ -1,0 +1,47 @@
+// Resetting the chip into its ROM loader and taking its prompt: the one way
+// LOADER, RELOAD, CANCEL, the file loader's recovery and the command line
+// enter the loader.
+//
+// Runs on the caller's thread and blocks it for the pauses and waits.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qs {
+
+class CommandChannel;
+class ResetLine;
+
+enum class DtrDrop {
+    WhenRaised,  // LOADER: a line already low is only raised
+    Always,      // RELOAD, CANCEL, recovery: dropped whatever its level
+};
+
+class LoaderEntry {
+public:
+    LoaderEntry(CommandChannel& channel, ResetLine& line);
+
+    // DTR dropped for kDtrPause, then raised (see DtrDrop).
+    void pulseReset(DtrDrop drop);
+    // The pause after a reset in which the loader starts.
+    void awaitStart();
+    // Without a DTR line, a chip that resets as the port opens greets with
+    // its banner and prompt: waited for (up to kGreetingWait, ending at the
+    // prompt) and dropped, so that CR LF does not go into a booting chip.
+    void awaitGreeting();
+
+    // CR LF, and once more when the first brings no prompt. After a prompt,
+    // every further prompt is taken too until the line has been quiet for
+    // one wait step: one left from the port's last user, or a late banner's,
+    // would otherwise answer the next command in its place. Returns
+    // everything the loader said, or nothing when no prompt came (what did
+    // come stays in the ResponseBuffer).
+    std::optional<std::string> takePrompt();
+
+private:
+    CommandChannel& channel_;
+    ResetLine& line_;
+};
+
+}  // namespace qs

@@ -1,0 +1,16 @@
+// The line that resets the chip into its loader, as the loader layer sees it.
+#pragma once
+
+namespace qs {
+
+class ResetLine {
+public:
+    virtual ~ResetLine() = default;
+    // Raises DTR (the chip runs) or drops it (the chip is held in reset). A
+    // line without DTR ignores both.
+    virtual void raiseDtr() = 0;
+    virtual void dropDtr() = 0;
+    virtual bool dtrRaised() const = 0;
+};
+
+}  // namespace qs
