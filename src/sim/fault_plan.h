@@ -77,6 +77,11 @@ struct FaultPlan {
     // whatever the register holds.
     bool fcntlNotReady = false;
 
+    // The answer to an empty command line (CR LF) is followed this much
+    // later by a second CR LF and prompt, as a late banner's or a prompt left
+    // from an earlier user would come; 0: never.
+    std::chrono::milliseconds secondPromptAfter{0};
+
     static RecordFault refuse(std::size_t record, char letter, int times = 1) {
         return {record, RecordAction::Refuse, letter, times};
     }

@@ -225,6 +225,7 @@ void Tx9q52::runCommand(const std::string& line, Clock::time_point at) {
     const std::vector<std::string> words = splitBlanks(line);
     if (words.empty()) {
         answer("", at);
+        if (faults_.secondPromptAfter.count() > 0) send("\r\n>", at, faults_.secondPromptAfter);
         return;
     }
     log_.commands.push_back(line);

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "memory/crc.h"
 #include "protocol/loader_words.h"
 #include "support/form_fixture.h"
 
@@ -155,6 +157,25 @@ struct DtrCase {
     std::vector<DtrStep> steps;
     bool sendsCrLf;  // LOADER: CR LF a pause after the last step
 };
+
+// A second prompt that follows the loader's answer to LOADER's CR LF is
+// taken with it and shown, so that it does not answer the next command.
+TEST_F(LoaderScenario, LatePromptAfterTheLoadersAnswerDoesNotAnswerTheNextCommand) {
+    sim::FaultPlan plan;
+    plan.secondPromptAfter = 10ms;
+    chip().setFaults(plan);
+    ASSERT_TRUE(form->loader.LoaderButtonClick());
+    EXPECT_TRUE(terminalText().ends_with("\r\n>\r\n>")) << terminalText();
+
+    form->Range_Begin.setText("0");
+    form->Range_End.setText("FF");
+    const CrcResult crc = form->crc.CRCButtonClick();
+    ASSERT_EQ(crc.status, CrcResult::Status::Value);
+    const std::vector<std::uint8_t> erased(256, 0xFF);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04X", sim::crc16(erased.data(), erased.size()));
+    EXPECT_EQ(crc.value, expected);
+}
 
 TEST_F(LoaderScenario, DtrSequences) {
     const std::vector<DtrCase> cases = {
