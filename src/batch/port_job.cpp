@@ -12,6 +12,7 @@
 #include "platform/serial_device.h"
 #include "platform/whole_file.h"
 #include "protocol/loader_words.h"
+#include "protocol/outcome_texts.h"
 
 namespace qs {
 namespace {
@@ -56,9 +57,9 @@ private:
             const CheckedHexFile file = readCheckedHexFile(request_.file, request_.fixChecksums);
             switch (file.status) {
                 case CheckedHexFile::Status::NotOpened:
-                    return failure(JobVerdict::FileUnreadable, "Could not open the hex file for reading!");
+                    return failure(JobVerdict::FileUnreadable, texts::kHexNotOpened);
                 case CheckedHexFile::Status::Short:
-                    return failure(JobVerdict::FileUnreadable, "Could not read the entire file!");
+                    return failure(JobVerdict::FileUnreadable, texts::kHexShortRead);
                 case CheckedHexFile::Status::Invalid:
                     return failure(JobVerdict::InvalidFile, file.message);
                 case CheckedHexFile::Status::Ready:
@@ -186,7 +187,7 @@ private:
             form_.entry.awaitGreeting();
         }
         if (form_.entry.takePrompt()) return true;
-        const auto& lines = LoaderControls::kNoResponseLines;
+        const auto& lines = texts::kNoLoaderLines;
         result_.messages.push_back(joined({lines[0], lines[1], lines[2]}));
         return false;
     }
@@ -197,11 +198,11 @@ private:
             case EraseOutcome::Erased:
                 return JobVerdict::Success;
             case EraseOutcome::NoResponse:
-                return failure(JobVerdict::NoAnswer, "Did not receive response from Q52");
+                return failure(JobVerdict::NoAnswer, texts::kEraseNoResponse);
             case EraseOutcome::LongReply:
                 break;
         }
-        return failure(JobVerdict::Refused, "Loader may not have been brought up, try erasing again.");
+        return failure(JobVerdict::Refused, texts::kEraseLongReply);
     }
 
     JobVerdict transferFile(bool verify) {
@@ -218,7 +219,7 @@ private:
         waitForWorker([&] { return form_.hexLoad.running(); });
         result_.retries += loader->fileRetries();
         takeBoxes();
-        const char* failedLine = verify ? "File verify failed." : "File loading failed.";
+        const char* failedLine = verify ? texts::kVerifyFailed : texts::kLoadFailed;
         switch (loader->verdict()) {
             case LoadVerdict::Done:
                 return JobVerdict::Success;
@@ -231,7 +232,7 @@ private:
                                                          ? "Serial port " + request_.port + " was disconnected."
                                                          : std::string("The loader stopped answering."));
             case LoadVerdict::Cancelled:
-                return failure(JobVerdict::Cancelled, "Operation cancelled.");
+                return failure(JobVerdict::Cancelled, texts::kOperationCancelled);
             case LoadVerdict::InvalidHex:
                 return JobVerdict::InvalidFile;  // the box said why
             case LoadVerdict::NotOpened:
@@ -262,7 +263,7 @@ private:
             case CrcResult::Status::NotRun:
                 break;
         }
-        return failure(JobVerdict::NotAvailable, "The range entered is not valid, cannot perform CRC");
+        return failure(JobVerdict::NotAvailable, std::string(texts::kRangeInvalid) + "CRC");
     }
 
     JobVerdict dump(bool formatted) {
@@ -277,11 +278,10 @@ private:
         if (path.empty()) {
             temporary.emplace("quillstar-cli-");
             path = temporary->path();
-            if (path.empty()) return failure(JobVerdict::OutputFailed, "Failed to create file for writing.");
+            if (path.empty()) return failure(JobVerdict::OutputFailed, texts::kCreateFailed);
         }
         if (!form_.state.RangeValid)
-            return failure(JobVerdict::NotAvailable,
-                           "The range entered is not valid, cannot perform " + std::string(operation));
+            return failure(JobVerdict::NotAvailable, texts::kRangeInvalid + std::string(operation));
         shell_.answerFile(path);
         if (formatted)
             form_.dump.DisplayButtonClick();
@@ -299,7 +299,7 @@ private:
             case DumpOutcome::Cancelled:
                 return JobVerdict::Cancelled;
             case DumpOutcome::NoData:
-                return failure(JobVerdict::Refused, "Could not find start of data dump");
+                return failure(JobVerdict::Refused, texts::kNoDumpData);
             case DumpOutcome::LoaderError:
                 return failure(JobVerdict::Refused, "An error occurred: the loader refused the range (E).");
             case DumpOutcome::BadRecords:

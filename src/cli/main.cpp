@@ -16,6 +16,7 @@
 #include "cli/report.h"
 #include "hexload/hex_file.h"
 #include "platform/build_info.h"
+#include "protocol/outcome_texts.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ JobResult checkFile(const Arguments& arguments) {
             return result;
         case CheckedHexFile::Status::NotOpened:
             result.verdict = JobVerdict::FileUnreadable;
-            result.messages = {"Could not open the hex file for reading!"};
+            result.messages = {texts::kHexNotOpened};
             break;
         case CheckedHexFile::Status::Short:
             result.verdict = JobVerdict::FileUnreadable;
-            result.messages = {"Could not read the entire file!"};
+            result.messages = {texts::kHexShortRead};
             break;
         case CheckedHexFile::Status::Invalid:
             result.verdict = JobVerdict::InvalidFile;

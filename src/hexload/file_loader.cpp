@@ -12,6 +12,7 @@
 #include "protocol/command_channel.h"
 #include "protocol/loader_entry.h"
 #include "protocol/loader_words.h"
+#include "protocol/outcome_texts.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -79,25 +80,6 @@ std::string FileLoader::directoryOf(const std::string& path) {
     const std::size_t slash = lastPathSeparator(path);
     if (slash == std::string::npos || slash == 0) return {};
     return path.substr(0, slash);
-}
-
-const char* FileLoader::checkFailureMessage(HexCheckResult result) {
-    switch (result) {
-        case HexCheckResult::BadChecksum:
-            return "File is not valid INTEL HEX file format\r\nConains incorrect checksums";
-        case HexCheckResult::NoColon:
-            return "File is not valid INTEL HEX file format\r\nRecord does not begin with ':'";
-        case HexCheckResult::BadLineLength:
-            return "File is not valid INTEL HEX file format\r\nIncorrect line length reported";
-        case HexCheckResult::NonHex:
-            return "File is not valid INTEL HEX file format\r\nNon-hex characters encountered";
-        case HexCheckResult::Valid:
-        case HexCheckResult::Repaired:
-        case HexCheckResult::LineLengthDiffers:
-        case HexCheckResult::TooManyDataBytes:  // long records are allowed here: cannot come
-            break;
-    }
-    return "File is not valid INTEL HEX file format\r\nLine length differs from expected";
 }
 
 const char* FileLoader::refusalMessage(int letter) {
@@ -174,7 +156,7 @@ void FileLoader::Execute() {
 
     CheckedHexFile file = readCheckedHexFile(path, links_.state.FixChecksumsOnLoad.load());
     if (file.status == CheckedHexFile::Status::NotOpened) {
-        errorBox("Could not open the hex file for reading!");
+        errorBox(texts::kHexNotOpened);
         terminal.AddTerminalLine("Failed to open hex file.");
         endFailedStart();
         verdict_ = LoadVerdict::NotOpened;
@@ -182,7 +164,7 @@ void FileLoader::Execute() {
     }
     terminal.AddTerminalLine("Loading file " + path);
     if (file.status == CheckedHexFile::Status::Short) {
-        errorBox("Could not read the entire file!");
+        errorBox(texts::kHexShortRead);
         terminal.AddTerminalLine("Aborting load, could not read entire input file.");
         endFailedStart();
         verdict_ = LoadVerdict::ShortRead;
@@ -208,7 +190,7 @@ void FileLoader::Execute() {
     const LoadVerdict outcome = transfer(text);
     switch (outcome) {
         case LoadVerdict::Cancelled:
-            terminal.AddTerminalLine("Operation cancelled.");
+            terminal.AddTerminalLine(texts::kOperationCancelled);
             links_.channel.SendCommandAndWait(kEndRecord, kCommandTimeout);
             break;
         case LoadVerdict::Done:
@@ -223,7 +205,7 @@ void FileLoader::Execute() {
             terminal.AddTerminalLine(isVerify() ? "File verified." : "Done loading file.");
             break;
         default:  // Failed or Unanswered: the transfer gives no other verdict
-            terminal.AddTerminalLine(isVerify() ? "File verify failed." : "File loading failed.");
+            terminal.AddTerminalLine(isVerify() ? texts::kVerifyFailed : texts::kLoadFailed);
             links_.channel.SendCommandAndWait(kEndRecord, kCommandTimeout);
             break;
     }

@@ -115,8 +115,6 @@ public:
     // FileDirectory for a chosen path: everything before its last '/', or
     // empty when it has none or its only one is the first character.
     static std::string directoryOf(const std::string& path);
-    // The error box text for a failed check (codes 2 and above).
-    static const char* checkFailureMessage(HexCheckResult result);
     // The error box text for a refusing answer letter, or nullptr when the
     // letter is no refusal.
     static const char* refusalMessage(int letter);

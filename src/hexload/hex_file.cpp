@@ -1,7 +1,7 @@
 #include "hexload/hex_file.h"
 
-#include "hexload/file_loader.h"
 #include "hexload/hex_check.h"
+#include "hexload/hex_check_message.h"
 #include "hexload/hex_records.h"
 #include "platform/whole_file.h"
 
@@ -19,7 +19,7 @@ CheckedHexFile readCheckedHexFile(const std::string& path, bool fixChecksums) {
     const HexCheckResult check = CheckHexFile(text, fixChecksums, true);
     if (check != HexCheckResult::Valid && check != HexCheckResult::Repaired) {
         result.status = CheckedHexFile::Status::Invalid;
-        result.message = FileLoader::checkFailureMessage(check);
+        result.message = *hexCheckMessage(check, HexSubject::File);
         return result;
     }
     endEveryRecordWithCrLf(text);

@@ -4,6 +4,7 @@
 
 #include "protocol/loader_entry.h"
 #include "protocol/loader_words.h"
+#include "protocol/outcome_texts.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -24,7 +25,7 @@ bool LoaderControls::LoaderButtonClick() {
         if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
         return true;
     }
-    for (std::string_view line : kNoResponseLines) terminal_.AddTerminalLine(std::string(line));
+    for (std::string_view line : texts::kNoLoaderLines) terminal_.AddTerminalLine(std::string(line));
     return false;
 }
 

@@ -33,11 +33,6 @@ public:
     LoaderControls(const LoaderControls&) = delete;
     LoaderControls& operator=(const LoaderControls&) = delete;
 
-    // The three terminal lines when the loader does not answer.
-    static constexpr std::array<std::string_view, 3> kNoResponseLines{
-        "No response on reset from the Q52", "Make sure the serial cable is connected, that you are using",
-        "the right port, and have the correct voltage applied."};
-
     // Resets the chip into its loader and sends CR LF (a second time when the
     // first brings no prompt), taking late prompts after it (LoaderEntry).
     // On a prompt the loader's answer is shown in the terminal as if just

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/loader_words.h"
+#include "protocol/outcome_texts.h"
 
 namespace qs {
 namespace {
@@ -73,7 +74,7 @@ std::optional<std::string> Crc::valueOf(std::string_view reply) {
 
 CrcResult Crc::CRCButtonClick() {
     if (!state_.RangeValid) {
-        terminal_.AddTerminalLine("The range entered is not valid, cannot perform CRC");
+        terminal_.AddTerminalLine(std::string(texts::kRangeInvalid) + "CRC");
         focusTerminal();
         return {};
     }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/outcome_texts.h"
+
 namespace qs {
 
 DumpDisplay::DumpDisplay(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
@@ -37,7 +39,7 @@ void DumpDisplay::focusTerminal() {
 
 void DumpDisplay::startWorker(bool formatted, std::string_view operation) {
     if (!state_.RangeValid) {
-        terminal_.AddTerminalLine("The range entered is not valid, cannot perform " + std::string(operation));
+        terminal_.AddTerminalLine(texts::kRangeInvalid + std::string(operation));
         focusTerminal();
         return;
     }

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "hexload/hex_check_message.h"
+#include "protocol/outcome_texts.h"
+
 namespace qs {
 namespace {
 
@@ -75,26 +78,6 @@ std::string extractDumpText(std::string_view reply) {
     return copy;
 }
 
-std::optional<std::string_view> dumpCheckMessage(HexCheckResult result) {
-    switch (result) {
-        case HexCheckResult::Valid:
-        case HexCheckResult::Repaired:
-            return std::nullopt;
-        case HexCheckResult::BadChecksum:
-            return "Data is not valid INTEL HEX file format\r\nConains incorrect checksums";
-        case HexCheckResult::NoColon:
-            return "Data is not valid INTEL HEX file format\r\nRecord does not begin with ':'";
-        case HexCheckResult::BadLineLength:
-        case HexCheckResult::LineLengthDiffers:
-            return "Data is not valid INTEL HEX file format\r\nIncorrect line length reported";
-        case HexCheckResult::NonHex:
-            return "Data is not valid INTEL HEX file format\r\nNon-hex characters encountered";
-        case HexCheckResult::TooManyDataBytes:
-            return "Unexpected Data\r\nLines should have 32 or less records";
-    }
-    return "Data is not valid INTEL HEX file format";
-}
-
 DumpRunner::DumpRunner(DumpContext context, DumpRequest request) : context_(context), request_(std::move(request)) {}
 
 DumpRunner::~DumpRunner() { join(); }
@@ -133,7 +116,7 @@ DumpOutcome DumpRunner::run() {
 
     const std::size_t colon = reply.find(':');
     if (colon == std::string::npos) {
-        terminal.AddTerminalLine("Could not find start of data dump");
+        terminal.AddTerminalLine(texts::kNoDumpData);
         return DumpOutcome::NoData;
     }
     if (colon > 0 && reply[colon - 1] == 'E') {
@@ -154,7 +137,7 @@ DumpOutcome DumpRunner::run() {
         if (!chosen) return DumpOutcome::NoFile;
         file.emplace(*chosen);
         if (!file->isOpen()) {
-            terminal.AddTerminalLine("Failed to create file for writing.");
+            terminal.AddTerminalLine(texts::kCreateFailed);
             return DumpOutcome::CreateFailed;
         }
         std::error_code ignored;
@@ -163,9 +146,9 @@ DumpOutcome DumpRunner::run() {
     }
 
     DumpOutcome outcome = DumpOutcome::Done;
-    if (auto message = dumpCheckMessage(CheckHexRecords(text, false, false))) {
+    if (auto message = hexCheckMessage(CheckHexRecords(text, false, false), HexSubject::Data)) {
         outcome = DumpOutcome::BadRecords;
-        onMain([&] { context_.shell.messageBox(BoxKind::Error, std::string(*message)); });
+        onMain([&] { context_.shell.messageBox(BoxKind::Error, *message); });
         // The file stays as created, empty; nothing is written or shown.
         file.reset();
         toFile = false;

@@ -16,12 +16,12 @@
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
 #include "hexload/hex_check.h"
-#include "protocol/command_channel.h"
 #include "memory/crc.h"
 #include "platform/files.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "platform/worker_thread.h"
+#include "protocol/command_channel.h"
 #include "terminal/terminal.h"
 
 namespace qs {
@@ -52,10 +52,6 @@ std::size_t FormatDumpLine(std::string& line, std::int32_t address, std::string_
 // left alone, so an LF CR between records stays and fails the check later.
 // Empty when the reply holds no ":".
 std::string extractDumpText(std::string_view reply);
-
-// The error box text for a failed record check of a dump. Nothing for Valid,
-// and for Repaired, which a check without repair never gives.
-std::optional<std::string_view> dumpCheckMessage(HexCheckResult result);
 
 // How a Dump or Display ended, as a value (the window shows it as terminal
 // lines and boxes).
@@ -132,7 +128,6 @@ protected:
     void Execute() override;
 
 private:
-
     // Steps 1 to 13 but "finish"; returns how the run ended.
     DumpOutcome run();
     // The listing, to the file or the terminal. False when a write failed.

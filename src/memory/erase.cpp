@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/loader_words.h"
+#include "protocol/outcome_texts.h"
 
 namespace qs {
 
@@ -22,7 +23,7 @@ EraseOutcome Erase::EraseButtonClick() {
         // (it was not at its prompt yet); drop it before trying again.
         if (attempt > 1) terminal_.router().ResetReceiveBuffers();
         if (!channel_.SendCommandAndWait(loader::kEraseCommand, loader::kEraseTimeout)) {
-            terminal_.AddTerminalLine("Did not receive response from Q52");
+            terminal_.AddTerminalLine(texts::kEraseNoResponse);
             outcome = EraseOutcome::NoResponse;
             break;
         }
@@ -33,7 +34,7 @@ EraseOutcome Erase::EraseButtonClick() {
             break;
         }
         if (attempt == kAttempts) {
-            terminal_.AddTerminalLine("Loader may not have been brought up, try erasing again.");
+            terminal_.AddTerminalLine(texts::kEraseLongReply);
             int n = channel_.ResponseLength();
             std::string reply = channel_.TakeResponse();
             reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
