@@ -55,12 +55,10 @@ bool RegisterPanel::UpdateRegistersButtonClick() {
         updatingRegisters_ = false;
         return false;
     }
-    const int n = channel_.ResponseLength();
-    const std::string answer = channel_.TakeResponse();
-    // Nothing beyond the n bytes counts; past them the answer reads as zero
-    // bytes, like the zero-terminated copy it was.
-    const std::size_t end = std::min(static_cast<std::size_t>(std::max(n, 0)), answer.size());
-    const std::string_view a(answer.data(), end);
+    const std::string answer = channel_.takeAnswer();
+    const int n = static_cast<int>(answer.size());
+    const std::size_t end = answer.size();
+    const std::string_view a(answer);
 
     std::size_t p = a.find(kAnswerStart);
     if (p == std::string_view::npos) {

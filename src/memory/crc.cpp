@@ -85,11 +85,7 @@ CrcResult Crc::CRCButtonClick() {
     RangeTexts range;
     if (!SendRangeCommand(prefix, &range)) return {CrcResult::Status::NoResponse, {}};
 
-    // Length first, as the loader's reply may still be trickling in; only
-    // what was counted is judged and shown.
-    int n = channel_.ResponseLength();
-    std::string reply = channel_.TakeResponse();
-    reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
+    const std::string reply = channel_.takeAnswer();
 
     if (auto result = resultText(reply, range)) {
         terminal_.ReceiveRouter(*result);

@@ -108,10 +108,7 @@ DumpOutcome DumpRunner::run() {
     // CANCEL may come before the wait has begun (the range is read on the
     // main thread first): DumpProceed then stops the command from going out.
     if (!context_.crc.SendRangeCommand(request_.commandPrefix, nullptr, &DumpProceed)) return DumpOutcome::NoResponse;
-    // Length first: only what was counted is used, as more may follow.
-    const int n = context_.channel.ResponseLength();
-    std::string reply = context_.channel.TakeResponse();
-    reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
+    std::string reply = context_.channel.takeAnswer();
     if (!DumpProceed) return DumpOutcome::Cancelled;
 
     const std::size_t colon = reply.find(':');

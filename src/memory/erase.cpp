@@ -35,10 +35,7 @@ EraseOutcome Erase::EraseButtonClick() {
         }
         if (attempt == kAttempts) {
             terminal_.AddTerminalLine(texts::kEraseLongReply);
-            int n = channel_.ResponseLength();
-            std::string reply = channel_.TakeResponse();
-            reply.resize(std::min(reply.size(), static_cast<std::size_t>(std::max(n, 0))));
-            terminal_.ReceiveRouter(reply);
+            terminal_.ReceiveRouter(channel_.takeAnswer());
         }
     }
 

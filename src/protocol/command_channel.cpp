@@ -50,6 +50,13 @@ void CommandChannel::CancelWait() { router_.clearAwaitingPrompt(); }
 
 std::string CommandChannel::TakeResponse() { return router_.TakeResponse(); }
 
+std::string CommandChannel::takeAnswer() {
+    const int counted = ResponseLength();
+    std::string answer = TakeResponse();
+    answer.resize(std::min(answer.size(), static_cast<std::size_t>(std::max(counted, 0))));
+    return answer;
+}
+
 int CommandChannel::ResponseLength() { return router_.ResponseLength(); }
 
 }  // namespace qs

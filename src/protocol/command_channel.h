@@ -55,6 +55,10 @@ public:
 
     // The ResponseBuffer's bytes (zero bytes included), which empties it.
     std::string TakeResponse();
+    // The answer to the command just waited for: ResponseLength, then
+    // TakeResponse cut to that length. The loader's reply may still be
+    // trickling in; only what was counted is judged and shown.
+    std::string takeAnswer();
     // The number of bytes now in the ResponseBuffer.
     int ResponseLength();
 
