@@ -22,6 +22,7 @@
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "protocol/command_channel.h"
+#include "protocol/loader_commands.h"
 #include "protocol/loader_entry.h"
 #include "serial/port_devices.h"
 #include "serial/port_dialogs.h"
@@ -107,6 +108,7 @@ public:
     OperatorInput input;
     CommandChannel channel;
     LoaderEntry entry;
+    LoaderCommands commands;
     LoaderControls loader;
     RegisterPanel registers;
     BusyState busy;

@@ -1,6 +1,6 @@
-// Erase: clears the chip's flash through the loader's "K" command, with one
-// more try when the reply is longer than a plain answer, and reports the
-// outcome as terminal lines. The memory type plays no part.
+// Erase: the window's face of the loader's erase (LoaderCommands::erase):
+// the busy state around it and its outcome as terminal lines. The memory
+// type plays no part.
 #pragma once
 
 #include <chrono>
@@ -8,21 +8,14 @@
 
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
-#include "protocol/command_channel.h"
+#include "protocol/loader_commands.h"
 #include "terminal/terminal.h"
 
 namespace qs {
 
-// How an erase ended, as a value (the window shows it as terminal lines).
-enum class EraseOutcome { Erased, NoResponse, LongReply };
-
 class Erase {
 public:
-    // The longest reply (echo, answer and prompt) that counts as success.
-    static constexpr int kLongestPlainReply = 10;
-    static constexpr int kAttempts = 2;
-
-    Erase(MainControls& ui, Terminal& terminal, CommandChannel& channel, BusyState& busy);
+    Erase(MainControls& ui, Terminal& terminal, LoaderCommands& commands, BusyState& busy);
 
     // Main thread, synchronous from start to end, inside the busy state.
     // Outcomes, as terminal lines:
@@ -39,7 +32,7 @@ public:
 private:
     MainControls& ui_;
     Terminal& terminal_;
-    CommandChannel& channel_;
+    LoaderCommands& commands_;
     BusyState& busy_;
 };
 
