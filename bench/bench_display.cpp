@@ -57,7 +57,8 @@ double megabytesPerSecond(qs::PrintingMode mode, std::size_t total, const std::s
     qs::AppState state;
     qs::MainThread main;
     QuietShell shell;
-    qs::Terminal terminal(ui, state, main, shell);
+    qs::ChunkRouter router;
+    qs::Terminal terminal(ui, state, main, shell, router);
     if (mode == qs::PrintingMode::Hex) terminal.HEX1Click();
     if (timestamps) terminal.Timestamps1Click();
 

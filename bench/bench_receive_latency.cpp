@@ -66,7 +66,8 @@ int main() {
     qs::AppState state;
     qs::MainControls ui;
     QuietShell shell;
-    qs::Terminal terminal(ui, state, main, shell);
+    qs::ChunkRouter router;
+    qs::Terminal terminal(ui, state, main, shell, router);
     qs::SerialLink link(ui, state, main, shell, terminal);
 
     link.startReceiving(kBaudRate, portName);
