@@ -1,9 +1,10 @@
 // The load and verify worker: asks for an Intel HEX file (or takes the one
 // RELOAD names), checks and normalises it, puts the ROM loader into load or
-// verify mode and sends the text one character at a time, waiting after each
-// record for the loader's one-letter answer. Refused or unanswered records
-// are sent again from their ':'; a loader that stops answering is brought
-// back; progress and the verdict go to the terminal.
+// verify mode and sends the text a record at a time (its text, then its line
+// feed), waiting after each record for the loader's one-letter answer (the
+// end record's may also be the prompt that ends the mode). Refused or
+// unanswered records are sent again from their ':'; a loader that stops
+// answering is brought back; progress and the verdict go to the terminal.
 //
 // Threads. Execute runs on the worker. Every step that touches the window
 // (file dialog, busy state, cursor, focus, ReloadButton, FileDirectory and

@@ -27,8 +27,7 @@ inline constexpr std::chrono::milliseconds kDtrPause{200};
 // From the load or verify command to the first record: the loader's echo
 // of the command passes meanwhile.
 inline constexpr std::chrono::milliseconds kCommandPause{200};
-// Longest wait for a record's answer: 20 polls of 50 ms, ended early by the
-// answer itself.
+// Longest wait for a record's answer, ended early by the answer itself.
 inline constexpr std::chrono::milliseconds kAnswerWait{20 * 50};
 // Without a DTR line: how long a chip that resets as the port opens may take
 // to greet with its banner and prompt.
