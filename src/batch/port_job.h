@@ -11,8 +11,8 @@
 //
 // The job goes through the window's handlers, in the order an operator
 // would click: OPEN with the port and rate chosen in the port dialog; the
-// LOADER button's steps (the DTR reset only where the port has a DTR line),
-// then the command: Erase, Load and Verify (the file dialog answered with
+// loader entry the LOADER button uses (LoaderEntry: the DTR reset only where
+// the port has a DTR line, else the chip's greeting), then the command: Erase, Load and Verify (the file dialog answered with
 // the file), CRC, Dump and Display (to a file, "Dump/Display to File" on),
 // UPDATE, or WRITE after the edits are filled. Message boxes become messages
 // of the result (ResultShell); the verdict is taken from the values the
