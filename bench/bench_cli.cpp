@@ -188,12 +188,18 @@ int main() {
 
         // A loader that ends load mode with its prompt alone, no 'G'.
         Sim promptAlone({"--end-record-answer", "prompt"});
-        const Run other = loadOn({&promptAlone}, image);
-        if (!other.ok) {
-            std::fprintf(stderr, "the load on a chip answering the end record with its prompt failed\n");
-            return 1;
+        std::vector<double> promptAloneTimes;
+        for (int i = 0; i < kSingleRuns; ++i) {
+            const Run run = loadOn({&promptAlone}, image);
+            if (!run.ok) {
+                std::fprintf(stderr, "the load on a chip answering the end record with its prompt failed\n");
+                return 1;
+            }
+            promptAloneTimes.push_back(run.seconds);
         }
-        std::printf("figure: cli_load_16KiB_115200_prompt_alone_wire_ratio = %.3f x\n", other.seconds / wireSeconds);
+        std::sort(promptAloneTimes.begin(), promptAloneTimes.end());
+        std::printf("figure: cli_load_16KiB_115200_prompt_alone_wire_ratio = %.3f x\n",
+                    promptAloneTimes[promptAloneTimes.size() / 2] / wireSeconds);
 
         for (std::size_t chips : {std::size_t{4}, std::size_t{16}}) {
             const auto ratio = gangRatio(chips, image, single);
