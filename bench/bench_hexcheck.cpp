@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 #include "platform/whole_file.h"
 
 extern char** environ;

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-namespace qs {
+#include "protocol/memory_type.h"
 
-enum class MemoryType : int { Flash = 0, External = 1, Encryption = 2 };
+namespace qs {
 
 struct AppState {
     // Folders offered by the file dialog, and the last hex file loaded; all

@@ -5,7 +5,7 @@
 
 #include "app/form1.h"
 #include "batch/result_shell.h"
-#include "hexload/hex_file.h"
+#include "hex/hex_file.h"
 #include "memory/dump_runner.h"
 #include "platform/files.h"
 #include "platform/main_thread.h"
@@ -332,8 +332,8 @@ private:
         report(JobProgress::Phase::Reading);
         auto edits = form_.registerEdits();
         for (const RegisterValue& write : request_.writes) {
-            for (std::size_t i = 0; i < RegisterPanel::kRegisterNames.size(); ++i)
-                if (RegisterPanel::kRegisterNames[i] == write.name) edits[i]->setText(write.value);
+            for (std::size_t i = 0; i < kRegisterNames.size(); ++i)
+                if (kRegisterNames[i] == write.name) edits[i]->setText(write.value);
         }
         const bool answered = form_.registers.WriteRegistersButtonClick();
         takeRegisters();
@@ -344,8 +344,8 @@ private:
     void takeRegisters() {
         result_.registers.clear();
         auto edits = form_.registerEdits();
-        for (std::size_t i = 0; i < RegisterPanel::kRegisterNames.size(); ++i)
-            result_.registers.push_back({std::string(RegisterPanel::kRegisterNames[i]), edits[i]->text()});
+        for (std::size_t i = 0; i < kRegisterNames.size(); ++i)
+            result_.registers.push_back({std::string(kRegisterNames[i]), edits[i]->text()});
     }
 
     // Serves the worker's hand-overs until it has ended; a cancel once it is

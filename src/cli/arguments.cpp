@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "hexload/hex_check.h"
-#include "loader/register_panel.h"
+#include "hex/hex_check.h"
+#include "protocol/loader_commands.h"
 #include "memory/memory_range.h"
 #include "platform/serial_device.h"
 
@@ -158,7 +158,7 @@ constexpr std::array<CommandRow, 8> kCommands{{
     {"dump", "BEGIN END", "read a range as Intel HEX", JobCommand::Dump, 2, 2},
     {"display", "BEGIN END", "read a range as a listing, 16 bytes a line", JobCommand::Display, 2, 2},
     {"registers", "[NAME=HH]...", "print the ten registers, or write the ones named, then print them",
-     JobCommand::ReadRegisters, 0, RegisterPanel::kRegisterCount},
+     JobCommand::ReadRegisters, 0, kRegisterCount},
     {"reset", "", "reset the chip into its loader (DTR) and get its prompt", JobCommand::Reset, 0, 0},
 }};
 
@@ -185,10 +185,10 @@ std::string parseWrite(const std::string& word, RegisterValue& out) {
     if (eq == std::string::npos) return "registers takes NAME=HH, not '" + word + "'";
     const std::string name = upper(word.substr(0, eq));
     const std::string value = word.substr(eq + 1);
-    const auto& names = RegisterPanel::kRegisterNames;
+    const auto& names = kRegisterNames;
     if (std::find(names.begin(), names.end(), name) == names.end())
         return "no register " + name + " (LB, OCR, ACON, CKCON, PMR, P0, P1, P2, P3, FCNTL)";
-    if (value.empty() || !IsHexText(value, RegisterPanel::kRegisterDigits))
+    if (value.empty() || !IsHexText(value, kRegisterDigits))
         return "a register value is one or two hex digits, not '" + value + "'";
     out = {name, upper(value)};
     return {};

@@ -14,7 +14,7 @@
 #include "cli/console.h"
 #include "cli/progress_board.h"
 #include "cli/report.h"
-#include "hexload/hex_file.h"
+#include "hex/hex_file.h"
 #include "platform/build_info.h"
 #include "protocol/outcome_texts.h"
 

@@ -1,6 +1,6 @@
 #include "hexload/data_progress.h"
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 namespace qs {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "hexload/busy_state.h"
 #include "hexload/data_progress.h"
-#include "hexload/hex_file.h"
+#include "hex/hex_file.h"
 #include "loader/register_panel.h"
 #include "platform/paths.h"
 #include "protocol/command_channel.h"

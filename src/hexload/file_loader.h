@@ -21,7 +21,7 @@
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "platform/worker_thread.h"

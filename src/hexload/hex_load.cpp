@@ -9,30 +9,6 @@ HexLoad::HexLoad(const FileLoaderLinks& links) : links_(links) {}
 
 HexLoad::~HexLoad() { releaseCurrent(); }
 
-std::string HexLoad::loadCommand(MemoryType type, bool loadBlind) {
-    switch (type) {
-        case MemoryType::External:
-            return "LX";
-        case MemoryType::Encryption:
-            return "LE";
-        case MemoryType::Flash:
-            break;
-    }
-    return loadBlind ? "LB" : "L";
-}
-
-std::string HexLoad::verifyCommand(MemoryType type) {
-    switch (type) {
-        case MemoryType::External:
-            return "VX";
-        case MemoryType::Encryption:
-            return "VE";
-        case MemoryType::Flash:
-            break;
-    }
-    return "V";
-}
-
 void HexLoad::releaseCurrent() {
     // The destructor waits, serving hand-overs.
     CurrentFileLoader.reset();
@@ -46,10 +22,10 @@ void HexLoad::startDialogLoad(std::string loaderCommand, std::string_view operat
 }
 
 void HexLoad::LoadButtonClick() {
-    startDialogLoad(loadCommand(links_.state.memoryType.load(), links_.state.LoadBlind.load()), "Load");
+    startDialogLoad(std::string(loadCommand(links_.state.memoryType.load(), links_.state.LoadBlind.load())), "Load");
 }
 
-void HexLoad::VerifyButtonClick() { startDialogLoad(verifyCommand(links_.state.memoryType.load()), "Verify"); }
+void HexLoad::VerifyButtonClick() { startDialogLoad(std::string(verifyCommand(links_.state.memoryType.load())), "Verify"); }
 
 void HexLoad::LoadblindLBonFlashLoads1Click() {
     MenuItem& item = links_.ui.LoadblindLBonFlashLoads1;

@@ -37,11 +37,6 @@ public:
     // no dialog.
     void startReload(std::string filePath, std::string loaderCommand);
 
-    // Load commands: Flash "L" ("LB" blind), External "LX", Encryption "LE".
-    static std::string loadCommand(MemoryType type, bool loadBlind);
-    // Verify commands: "V", "VX", "VE".
-    static std::string verifyCommand(MemoryType type);
-
     // The most recently started worker, finished or not; null before the
     // first. Stays until the next Load, Verify or RELOAD replaces it.
     FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }

@@ -120,7 +120,7 @@ void Reload::reloadPath() {
     terminal_.AddTerminalLine("Reloading the file...");
     // What the loader said to K stays in the ResponseBuffer; the worker
     // empties it.
-    std::string command = HexLoad::loadCommand(state_.memoryType.load(), state_.LoadBlind.load());
+    std::string command(loadCommand(state_.memoryType.load(), state_.LoadBlind.load()));
     std::string path = state_.LastHexFile;
     busy_.LeaveBusyMode();
     // Until the worker enters the busy state itself, a click cancels it.

@@ -12,24 +12,18 @@
 #include <string_view>
 
 #include "app/main_controls.h"
+#include "protocol/loader_commands.h"
 
 namespace qs {
 
-class CommandChannel;
 class Shell;
 class Terminal;
 
 class RegisterPanel {
 public:
-    static constexpr std::size_t kRegisterCount = MainControls::kRegisterCount;
-    // Register names in register order (index 0 to 9); also the names the
-    // "W" command takes.
-    static constexpr std::array<std::string_view, kRegisterCount> kRegisterNames{
-        "LB", "OCR", "ACON", "CKCON", "PMR", "P0", "P1", "P2", "P3", "FCNTL"};
-    // A register value is one byte: at most two hex digits.
-    static constexpr std::size_t kRegisterDigits = 2;
+    static_assert(kRegisterCount == MainControls::kRegisterCount);
 
-    RegisterPanel(MainControls& ui, Shell& shell, Terminal& terminal, CommandChannel& channel);
+    RegisterPanel(MainControls& ui, Shell& shell, Terminal& terminal, LoaderCommands& commands);
     RegisterPanel(const RegisterPanel&) = delete;
     RegisterPanel& operator=(const RegisterPanel&) = delete;
 
@@ -47,6 +41,10 @@ public:
     // before that keep their new texts. Modified flags, WRITE and the label
     // colours are left as they are. Returns whether all ten values were read.
     bool UpdateRegistersButtonClick();
+    // What UPDATE shows of a read: the edits filled, and for a failed read
+    // its box (and the answer in the terminal). Returns whether all ten
+    // values were read. The file loader's recovery shows its read this way.
+    bool showRegisterReply(const RegisterReply& reply);
 
     // WRITE: for each modified register in order, clears its flag, turns its
     // label black and, when its value is valid, sends "W <name> <value>"; a
@@ -62,20 +60,16 @@ public:
     bool registerModified(std::size_t index) const { return registerModified_[index]; }
     bool updatingRegisters() const { return updatingRegisters_; }
 
-    // The "W" command for a valid register value: "W", name, value with
-    // upper-case letters ("0" for the empty text), CR LF.
-    static std::string writeCommand(std::string_view name, std::string_view value);
-
 private:
     // An answer UPDATE cannot read: error box, the answer dumped to the
     // terminal, focus back to it.
-    void reportUnparsable(const std::string& answer, int n);
+    void reportUnparsable(const std::string& answer);
     void focusTerminal();
 
     MainControls& ui_;
     Shell& shell_;
     Terminal& terminal_;
-    CommandChannel& channel_;
+    LoaderCommands& commands_;
 
     std::array<bool, kRegisterCount> registerModified_{};
     bool updatingRegisters_ = false;

@@ -1,27 +1,12 @@
 #include "memory/crc.h"
 
-#include <algorithm>
-
-#include "protocol/loader_words.h"
 #include "protocol/outcome_texts.h"
 
 namespace qs {
-namespace {
 
-bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-}  // namespace
-
-Crc::Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, CommandChannel& channel,
-         BusyState& busy)
-    : ui_(ui), state_(state), main_(main), shell_(shell), terminal_(terminal), channel_(channel), busy_(busy) {}
-
-std::string Crc::commandField(std::string_view fieldText) {
-    auto first = std::find_if_not(fieldText.begin(), fieldText.end(), isBlankOrControl);
-    auto last = std::find_if_not(fieldText.rbegin(), fieldText.rend(), isBlankOrControl).base();
-    if (first >= last) return "0";
-    return std::string(first, last);
-}
+Crc::Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
+         LoaderCommands& commands, BusyState& busy)
+    : ui_(ui), state_(state), main_(main), shell_(shell), terminal_(terminal), commands_(commands), busy_(busy) {}
 
 std::optional<std::string> Crc::resultText(std::string_view reply, const RangeTexts& range) {
     auto eq = reply.find('=');
@@ -46,30 +31,17 @@ void Crc::focusTerminal() {
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
 }
 
-bool Crc::SendRangeCommand(std::string_view prefix, RangeTexts* used, const std::atomic<bool>* proceed) {
+RangeTexts Crc::fieldRange() {
     RangeTexts range;
-    onMain([&] { range = {commandField(ui_.Range_Begin.text()), commandField(ui_.Range_End.text())}; });
-    std::string command(prefix);
-    command += range.begin;
-    command += ' ';
-    command += range.end;
-    command += "\r\n";
-
-    bool prompt = channel_.SendCommandAndWait(command, loader::kCommandTimeout, proceed);
-    onMain([&] {
-        if (!prompt) shell_.messageBox(BoxKind::Warning, "No response from the Q52\r\nTry resetting the loader");
-        focusTerminal();
-    });
-    if (used) *used = std::move(range);
-    return prompt;
+    onMain([&] { range = {rangeField(ui_.Range_Begin.text()), rangeField(ui_.Range_End.text())}; });
+    return range;
 }
 
-std::optional<std::string> Crc::valueOf(std::string_view reply) {
-    const std::size_t eq = reply.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    if (eq + 2 >= reply.size()) return std::string();
-    const std::string_view rest = reply.substr(eq + 2);
-    return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\n>\0", 4))));
+void Crc::showRangeAnswered(bool prompt) {
+    onMain([&] {
+        if (!prompt) shell_.messageBox(BoxKind::Warning, texts::kRangeNoResponse);
+        focusTerminal();
+    });
 }
 
 CrcResult Crc::CRCButtonClick() {
@@ -81,18 +53,20 @@ CrcResult Crc::CRCButtonClick() {
     // The memory type label re-enables CRC during a dump, whose reply the
     // command would take.
     if (busy_.refuseWhileUnderWay(terminal_, "CRC")) return {};
-    const char* prefix = state_.memoryType == MemoryType::Flash ? "C " : "CX ";
-    RangeTexts range;
-    if (!SendRangeCommand(prefix, &range)) return {CrcResult::Status::NoResponse, {}};
-
-    const std::string reply = channel_.takeAnswer();
-
-    if (auto result = resultText(reply, range)) {
-        terminal_.ReceiveRouter(*result);
-        return {CrcResult::Status::Value, valueOf(reply).value_or("")};
+    const RangeTexts range = fieldRange();
+    const CrcReply reply = commands_.crc(state_.memoryType, range);
+    showRangeAnswered(reply.status != CrcReply::Status::NoResponse);
+    switch (reply.status) {
+        case CrcReply::Status::NoResponse:
+            return {CrcResult::Status::NoResponse, {}};
+        case CrcReply::Status::Value:
+            terminal_.ReceiveRouter(*resultText(reply.reply, range));
+            return {CrcResult::Status::Value, reply.value};
+        case CrcReply::Status::NoValue:
+            break;
     }
-    terminal_.AddTerminalLine("Could not get CRC, response from Q52:\r\n");
-    terminal_.ReceiveRouter(reply);
+    terminal_.AddTerminalLine(texts::kCrcNoValue);
+    terminal_.ReceiveRouter(reply.reply);
     return {CrcResult::Status::NoValue, {}};
 }
 

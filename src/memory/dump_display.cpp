@@ -7,12 +7,12 @@
 namespace qs {
 
 DumpDisplay::DumpDisplay(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
-                         CommandChannel& channel, Crc& crc, BusyState& busy)
+                         CommandChannel& channel, LoaderCommands& commands, Crc& crc, BusyState& busy)
     : ui_(ui),
       state_(state),
       main_(main),
       terminal_(terminal),
-      context_(DumpContext{ui, main, shell, terminal, channel, crc, busy}) {}
+      context_(DumpContext{ui, main, shell, terminal, channel, commands, crc, busy}) {}
 
 DumpDisplay::~DumpDisplay() {
     if (running()) cancelAndWait();
@@ -50,7 +50,7 @@ void DumpDisplay::startWorker(bool formatted, std::string_view operation) {
     // releasing it joins a thread that is already done.
     current_.reset();
     current_ = std::make_unique<DumpRunner>(
-        context_, DumpRequest{state_.FileDirectory, formatted, state_.memoryType == MemoryType::Flash ? "D " : "DX ",
+        context_, DumpRequest{state_.FileDirectory, formatted, state_.memoryType.load(),
                               state_.DumpToFile});
     current_->start();
     focusTerminal();

@@ -23,7 +23,7 @@ namespace qs {
 class DumpDisplay {
 public:
     DumpDisplay(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
-                CommandChannel& channel, Crc& crc, BusyState& busy);
+                CommandChannel& channel, LoaderCommands& commands, Crc& crc, BusyState& busy);
     // A worker still running is cancelled and waited for, serving its
     // hand-overs; then it is released.
     ~DumpDisplay();

@@ -1,8 +1,6 @@
 // Dump and Display: the worker that reads an address range back from the
 // chip as Intel HEX records and shows them (Dump), turns them into a listing
-// of sixteen bytes a line (Display), or writes either into a file. Also the
-// two pure pieces it is built from: the listing line and the extraction of
-// the records from the loader's reply.
+// of sixteen bytes a line (Display), or writes either into a file.
 #pragma once
 
 #include <atomic>
@@ -15,43 +13,18 @@
 
 #include "app/main_controls.h"
 #include "hexload/busy_state.h"
-#include "hexload/hex_check.h"
+#include "hex/dump_text.h"
+#include "hex/hex_check.h"
 #include "memory/crc.h"
 #include "platform/files.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "platform/worker_thread.h"
 #include "protocol/command_channel.h"
+#include "protocol/loader_commands.h"
 #include "terminal/terminal.h"
 
 namespace qs {
-
-// Bytes on one listing line, and the column where its characters begin.
-inline constexpr std::size_t kDumpLineBytes = 16;
-inline constexpr std::size_t kDumpCharColumn = 57;
-// Data bytes of a record that Display looks at (the chip sends no more).
-inline constexpr std::size_t kDumpRecordBytes = 32;
-
-// Writes into `line` the listing line for `count` bytes (at most 16 are
-// taken) whose hex characters begin at `position` of `text`, with the
-// address's lowest four hex digits in lower case first. Layout: address,
-// two blanks, each byte's two characters as they stand in `text` and a
-// blank ("- " after the 8th when the line has more than 8), blanks up to
-// column 56, then from column 57 one character per byte (the byte itself
-// above 0x19, else "."), with a blank after the 8th when more than 8. No
-// trailing blanks: 16 bytes give 74 characters, 3 give 60. Bytes that run
-// past the end of `text` are not taken; count 0 gives the address alone.
-// Returns position + 2 x (bytes taken).
-std::size_t FormatDumpLine(std::string& line, std::int32_t address, std::string_view text, std::size_t position,
-                           std::size_t count);
-
-// The dump text of a loader reply: the reply from its first ":" on, with
-// the break before every further ":" made CR LF (nothing, a lone CR or a
-// lone LF become CR LF), ending at the first character after a CR LF that
-// is not ":" (the prompt, an empty line). Breaks inside a record's line are
-// left alone, so an LF CR between records stays and fails the check later.
-// Empty when the reply holds no ":".
-std::string extractDumpText(std::string_view reply);
 
 // How a Dump or Display ended, as a value (the window shows it as terminal
 // lines and boxes).
@@ -75,6 +48,7 @@ struct DumpContext {
     Shell& shell;
     Terminal& terminal;
     CommandChannel& channel;
+    LoaderCommands& commands;
     Crc& crc;
     BusyState& busy;
 };
@@ -83,7 +57,7 @@ struct DumpContext {
 struct DumpRequest {
     std::string startDirectory;  // where the file dialog opens (copy of FileDirectory)
     bool formatted = false;      // Display (listing) rather than Dump (records)
-    std::string commandPrefix;   // "D " for Flash, "DX " for the other memories
+    MemoryType memory = MemoryType::Flash;
     bool toFile = false;         // DumpToFile when the button was clicked
 };
 
@@ -91,9 +65,9 @@ struct DumpRequest {
 // ends. The owner starts it with start() right after construction and keeps
 // it until it has ended (WorkerThread joins in the destructor).
 //
-// Execute, in order: busy state on; an empty terminal line; the range
-// command through Crc::SendRangeCommand (no prompt: its warning, then
-// finish); the reply (ResponseLength, then TakeResponse); cancelled: finish;
+// Execute, in order: busy state on; an empty terminal line; the range read
+// (LoaderCommands::readRange; no prompt: Crc's warning, then finish);
+// cancelled: finish;
 // no ":" in it: "Could not find start of data dump"; "E" just before the
 // first ":": "An error occurred, dumping all data:" and the raw reply as
 // received text; else the dump text is extracted, the output file chosen
@@ -130,6 +104,15 @@ protected:
 private:
     // Steps 1 to 13 but "finish"; returns how the run ended.
     DumpOutcome run();
+    // The range read, shown or reported; the records when there are some.
+    std::optional<std::string> readRecords(DumpOutcome& outcome);
+    // The file chosen and created into `file`; false when the dialog was
+    // cancelled or the file could not be created (`outcome` says which).
+    bool createOutputFile(std::optional<OutputFile>& file, std::string& fullPath, DumpOutcome& outcome);
+    // The records as the request asks: listed or as they are, into `file`
+    // (null: the terminal). Records that fail the check: their box, the
+    // file left empty, nothing shown.
+    DumpOutcome show(const std::string& text, OutputFile* file, const std::string& fullPath);
     // The listing, to the file or the terminal. False when a write failed.
     bool display(std::string_view text, OutputFile* file);
     void finish();
@@ -139,6 +122,7 @@ private:
     DumpRequest request_;
     std::atomic<bool> DumpProceed{true};
     std::atomic<DumpOutcome> outcome_{DumpOutcome::Running};
+    HexCheckResult checkResult_ = HexCheckResult::Valid;  // of the records read, worker only
 };
 
 }  // namespace qs

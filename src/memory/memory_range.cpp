@@ -1,22 +1,15 @@
 #include "memory/memory_range.h"
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 namespace qs {
 namespace {
 
-struct TypeRow {
-    const char* caption;
-    const char* hint;
-    bool memoryButtons;  // Dump, Display, CRC
-};
-
-// Indexed by MemoryType. Encryption memory can be neither read back nor
-// summed, so its row disables the three buttons.
-constexpr TypeRow kTypeRows[] = {
-    {"Flash", "Double click to change to External", true},
-    {"External", "Double click to change to Encryption", true},
-    {"Encryption", "Double click to change to Flash", false},
+// Indexed by MemoryType.
+constexpr const char* kTypeHints[] = {
+    "Double click to change to External",
+    "Double click to change to Encryption",
+    "Double click to change to Flash",
 };
 
 constexpr int kTypeCount = 3;
@@ -42,14 +35,15 @@ void MemoryRange::ValidateRange() {
 void MemoryRange::Label_MemoryTypeClick() {
     int next = (static_cast<int>(state_.memoryType.load()) + 1) % kTypeCount;
     state_.memoryType = static_cast<MemoryType>(next);
-    const TypeRow& row = kTypeRows[next];
-    ui_.Label_MemoryType.setCaption(row.caption);
-    ui_.Label_MemoryType.setHint(row.hint);
+    const MemoryType type = static_cast<MemoryType>(next);
+    ui_.Label_MemoryType.setCaption(std::string(memoryName(type)));
+    ui_.Label_MemoryType.setHint(kTypeHints[next]);
     MenuItem* items[kTypeCount] = {&ui_.Flash1, &ui_.External1, &ui_.Encryption1};
     MainControls::checkRadio(*items[next], ui_.MemoryType1);
-    ui_.DumpButton.setEnabled(row.memoryButtons);
-    ui_.DisplayButton.setEnabled(row.memoryButtons);
-    ui_.CRCButton.setEnabled(row.memoryButtons);
+    const bool readable = canReadBack(type);
+    ui_.DumpButton.setEnabled(readable);
+    ui_.DisplayButton.setEnabled(readable);
+    ui_.CRCButton.setEnabled(readable);
 }
 
 void MemoryRange::Flash1Click() {

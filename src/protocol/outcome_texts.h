@@ -21,6 +21,22 @@ inline constexpr char kLoadFailed[] = "File loading failed.";
 inline constexpr char kVerifyFailed[] = "File verify failed.";
 inline constexpr char kOperationCancelled[] = "Operation cancelled.";
 
+// A range command (CRC, Dump, Display) without a prompt.
+inline constexpr char kRangeNoResponse[] = "No response from the Q52\r\nTry resetting the loader";
+inline constexpr char kCrcNoValue[] = "Could not get CRC, response from Q52:\r\n";
+
+inline constexpr char kRegistersTimedOut[] =
+    "Failed to read the registers\r\nRead timed out\r\nTry hitting the LOADER button";
+inline constexpr char kRegistersUnparsable[] = "Could not parse the register data.\r\nDumping data to terminal";
+
+// The file loader's recovery, when a reset did not bring the loader back.
+inline constexpr char kLoaderNotReset[] = "Error: FCNTL reported bad value\r\nCould not reset the Q52.";
+
+// Opening a port.
+inline constexpr char kPortNotOpened[] = "Could not open Serial Port.\r\nMake sure no other application is using it";
+inline constexpr char kGetStateFailed[] = "Failed to get CommState, try reopening the port.";
+inline constexpr char kSetStateFailed[] = "Failed to SET CommState, try reopening the port.";
+
 // Followed by the operation: "CRC", "Dump" or "Display".
 inline constexpr char kRangeInvalid[] = "The range entered is not valid, cannot perform ";
 inline constexpr char kNoDumpData[] = "Could not find start of data dump";

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "platform/serial_device.h"
+#include "protocol/outcome_texts.h"
 #include "serial/open_failure_line.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
@@ -10,9 +11,6 @@
 namespace qs {
 
 namespace {
-constexpr const char* kOpenFailedText = "Could not open Serial Port.\r\nMake sure no other application is using it";
-constexpr const char* kGetStateFailedText = "Failed to get CommState, try reopening the port.";
-constexpr const char* kSetStateFailedText = "Failed to SET CommState, try reopening the port.";
 constexpr const char* kReadFailedText = "Read failed on the serial port, sleeping 1 second.";
 }  // namespace
 
@@ -37,7 +35,7 @@ void SerialRunner::Execute() {
         if (!reason.empty()) link_.terminal_.AddTerminalLine(reason);
         // The box and the close path run on the main thread, in that order.
         link_.main_.runOnMain([this] {
-            link_.shell_.messageBox(BoxKind::Error, kOpenFailedText);
+            link_.shell_.messageBox(BoxKind::Error, texts::kPortNotOpened);
             if (link_.onOpenFailed) link_.onOpenFailed();
         });
         return;
@@ -59,7 +57,7 @@ void SerialRunner::serve(std::shared_ptr<SerialDevice> device) {
 
     LineSettings settings;
     if (!device->getSettings(settings)) {
-        link_.terminal_.AddTerminalLine(kGetStateFailedText);
+        link_.terminal_.AddTerminalLine(texts::kGetStateFailed);
         link_.clearPortIf(device.get());
         return;
     }
@@ -69,13 +67,13 @@ void SerialRunner::serve(std::shared_ptr<SerialDevice> device) {
     settings.parity = Parity::None;
     settings.stopBits = 1;
     if (!device->applySettings(settings)) {
-        link_.terminal_.AddTerminalLine(kSetStateFailedText);
+        link_.terminal_.AddTerminalLine(texts::kSetStateFailed);
         link_.clearPortIf(device.get());
         return;
     }
     LineSettings check;
     if (!device->getSettings(check)) {
-        link_.terminal_.AddTerminalLine(kGetStateFailedText);
+        link_.terminal_.AddTerminalLine(texts::kGetStateFailed);
         link_.clearPortIf(device.get());
         return;
     }

@@ -1,6 +1,6 @@
 #include "terminal/send_line_bytes.h"
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 namespace qs {
 namespace {

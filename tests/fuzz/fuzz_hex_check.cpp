@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "hexload/hex_check.h"
-#include "hexload/hex_line_ends.h"
-#include "hexload/hex_records.h"
+#include "hex/hex_check.h"
+#include "hex/hex_line_ends.h"
+#include "hex/hex_records.h"
 
 namespace {
 

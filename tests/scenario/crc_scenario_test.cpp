@@ -185,9 +185,11 @@ TEST_F(CrcScenario, RangeCommandFromAWorkerHandsControlStepsToTheMainThread) {
 
         std::atomic<bool> done{false};
         bool result = !r.expected;
-        Crc::RangeTexts used;
+        RangeTexts used;
         std::thread worker([&] {
-            result = form->crc.SendRangeCommand("DX ", &used);
+            used = form->crc.fieldRange();
+            result = form->commands.sendRangeCommand("DX ", used);
+            form->crc.showRangeAnswered(result);
             done = true;
         });
         EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 5000ms));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 #include "support/form_fixture.h"
 
 namespace qs::test {

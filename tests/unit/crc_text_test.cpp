@@ -20,11 +20,11 @@ TEST(CrcText, FieldTextsAreTrimmedButNotReformatted) {
         {"3FFF", "3FFF"},       {"3fFf", "3fFf"}, {"", "0"},          {"   ", "0"}, {" 10", "10"},    {"10 \t", "10"},
         {"\r\n0FF\x01", "0FF"}, {"1 2", "1 2"},   {"00001", "00001"}, {"G", "G"},   {"\x7f", "\x7f"}, {"\xff", "\xff"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Crc::commandField(c.field), c.sent) << '"' << c.field << '"';
+    for (const Case& c : cases) EXPECT_EQ(rangeField(c.field), c.sent) << '"' << c.field << '"';
 }
 
 TEST(CrcText, ResultLineTakesTheReplyFromTwoPastTheFirstEquals) {
-    const Crc::RangeTexts range{"0", "3FFF"};
+    const RangeTexts range{"0", "3FFF"};
     struct Case {
         std::string reply;
         std::optional<std::string> shown;

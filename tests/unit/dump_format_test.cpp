@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 #include "memory/dump_runner.h"
 
 namespace qs {

@@ -1,4 +1,4 @@
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Hex files with the line ends of every platform's tools: the line-end pass
 // alone, and the file check built on it.
-#include "hexload/hex_line_ends.h"
+#include "hex/hex_line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 #include "support/hex_text.h"
 
 namespace qs {

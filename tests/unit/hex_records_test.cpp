@@ -1,6 +1,6 @@
 // Which records of a checked file reach the chip, and the refusal of data
 // beyond its 64 KiB.
-#include "hexload/hex_records.h"
+#include "hex/hex_records.h"
 
 #include <gtest/gtest.h>
 

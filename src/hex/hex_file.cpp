@@ -1,8 +1,8 @@
-#include "hexload/hex_file.h"
+#include "hex/hex_file.h"
 
-#include "hexload/hex_check.h"
-#include "hexload/hex_check_message.h"
-#include "hexload/hex_records.h"
+#include "hex/hex_check.h"
+#include "hex/hex_check_message.h"
+#include "hex/hex_records.h"
 #include "platform/whole_file.h"
 
 namespace qs {

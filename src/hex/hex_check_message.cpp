@@ -1,4 +1,4 @@
-#include "hexload/hex_check_message.h"
+#include "hex/hex_check_message.h"
 
 namespace qs {
 

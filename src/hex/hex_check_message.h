@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 namespace qs {
 

@@ -1,4 +1,4 @@
-#include "hexload/hex_line_ends.h"
+#include "hex/hex_line_ends.h"
 
 #include <cstddef>
 #include <string_view>

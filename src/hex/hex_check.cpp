@@ -1,11 +1,11 @@
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "hexload/hex_line_ends.h"
+#include "hex/hex_line_ends.h"
 
 namespace qs {
 namespace {

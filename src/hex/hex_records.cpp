@@ -1,10 +1,10 @@
-#include "hexload/hex_records.h"
+#include "hex/hex_records.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
-#include "hexload/hex_check.h"
+#include "hex/hex_check.h"
 
 namespace qs {
 namespace {
