@@ -4,6 +4,7 @@
 
 #include "app/preferences.h"
 #include "platform/files.h"
+#include "protocol/loader_clock.h"
 
 namespace qs {
 
@@ -26,7 +27,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       devices(PortSelectionDialog, portNames, main),
       input(state, shell, terminal, serial),
       channel(router, serial),
-      entry(channel, serial),
+      entry(channel, serial, clock),
       commands(channel, router),
       loader(*this, state, serial, terminal, entry),
       registers(*this, shell, terminal, commands),
@@ -35,7 +36,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       crc(*this, state, main, shell, terminal, commands, busy),
       erase(*this, terminal, commands, busy),
       dump(*this, state, main, shell, terminal, channel, commands, crc, busy),
-      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, busy, registers}),
+      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, commands, clock, busy, registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy}) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
@@ -77,11 +78,22 @@ void TForm1::recordStartDirectory() {
 }
 
 void TForm1::wireEvents() {
+    wireWindowEvents();
+    wirePortEvents();
+    wireTerminalEvents();
+    wireLoaderEvents();
+    wireMemoryEvents();
+    wireLoadEvents();
+}
+
+void TForm1::wireWindowEvents() {
     Exit.onClick = [this] { ExitClick(); };
     ShowHints1.onClick = [this] { ShowHints1Click(); };
     Contents1.onClick = [this] { Contents1Click(); };
     About1.onClick = [this] { About1Click(); };
+}
 
+void TForm1::wirePortEvents() {
     OpenPortButton.onClick = [this] { ports.OpenPortButtonClick(); };
     ClosePortButton.onClick = [this] { ports.ClosePortButtonClick(); };
     SelectPort1.onClick = [this] { ports.SelectPort1Click(); };
@@ -103,7 +115,9 @@ void TForm1::wireEvents() {
     NewPortNameDialog.CancelBtn.onClick = [this] { portNames.AddCancelBtnClick(); };
     RemovePortNameDialog.OKBtn.onClick = [this] { portNames.RemoveOKBtnClick(); };
     RemovePortNameDialog.CancelBtn.onClick = [this] { portNames.RemoveCancelBtnClick(); };
+}
 
+void TForm1::wireTerminalEvents() {
     ClearButton.onClick = [this] { terminal.ClearButtonClick(); };
     AutoScroll1.onClick = [this] { terminal.AutoScroll1Click(); };
     Parsebackspaces1.onClick = [this] { terminal.Parsebackspaces1Click(); };
@@ -114,22 +128,24 @@ void TForm1::wireEvents() {
     Capturelog1.onClick = [this] { input.Capturelog1Click(); };
     Stoplogging1.onClick = [this] { input.Stoplogging1Click(); };
     SendFiletoSerialPort1.onClick = [this] { input.SendFiletoSerialPort1Click(); };
+}
 
+void TForm1::wireLoaderEvents() {
     LoaderButton.onClick = [this] { loader.LoaderButtonClick(); };
     Label_DTRSET.onClick = [this] { loader.Label_DTRSETClick(); };
     Label_DTRCLR.onClick = [this] { loader.Label_DTRCLRClick(); };
     RunButton.onClick = [this] { loader.RunButtonClick(); };
     UpdateRegistersButton.onClick = [this] { registers.UpdateRegistersButtonClick(); };
     WriteRegistersButton.onClick = [this] { registers.WriteRegistersButtonClick(); };
-    {
-        auto labels = registerLabels();
-        auto edits = registerEdits();
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            labels[i]->onClick = [this] { registers.WriteOrUpdateRegisters(); };
-            edits[i]->onChange = [this, i] { registers.RegisterChange(i); };
-        }
+    auto labels = registerLabels();
+    auto edits = registerEdits();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        labels[i]->onClick = [this] { registers.WriteOrUpdateRegisters(); };
+        edits[i]->onChange = [this, i] { registers.RegisterChange(i); };
     }
+}
 
+void TForm1::wireMemoryEvents() {
     Range_Begin.onChange = [this] { range.Range_BeginOnChange(); };
     Range_End.onChange = [this] { range.Range_EndOnChange(); };
     Range_Begin.onKeyPress = [this](char& key) { range.Range_BeginKeyPress(key); };
@@ -147,6 +163,10 @@ void TForm1::wireEvents() {
     DumpButton.onClick = [this] { dump.DumpButtonClick(); };
     DisplayButton.onClick = [this] { dump.DisplayButtonClick(); };
     DumpDisplaytoFile1.onClick = [this] { dump.DumpDisplaytoFile1Click(); };
+}
+
+// Load, Verify, RELOAD and CANCEL, and what CANCEL must reach.
+void TForm1::wireLoadEvents() {
     LoadButton.onClick = [this] { hexLoad.LoadButtonClick(); };
     VerifyButton.onClick = [this] { hexLoad.VerifyButtonClick(); };
     LoadFile1.onClick = [this] { hexLoad.LoadFile1Click(); };

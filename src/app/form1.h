@@ -22,6 +22,7 @@
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "protocol/command_channel.h"
+#include "protocol/loader_clock.h"
 #include "protocol/loader_commands.h"
 #include "protocol/loader_entry.h"
 #include "serial/port_devices.h"
@@ -99,6 +100,8 @@ public:
     TNewPortNameDialog NewPortNameDialog;
     TRemovePortNameDialog RemovePortNameDialog;
 
+    // The loader layer's pauses; tests of the window may step it.
+    LoaderClock& clock = systemClock();
     ChunkRouter router;
     Terminal terminal;
     SerialLink serial;
@@ -137,6 +140,12 @@ private:
     void setFrameDeltas(int frameWidth, int frameHeight);
     void stepColour();
     void wireEvents();
+    void wireWindowEvents();
+    void wirePortEvents();
+    void wireTerminalEvents();
+    void wireLoaderEvents();
+    void wireMemoryEvents();
+    void wireLoadEvents();
     void recordStartDirectory();
 };
 

@@ -1,16 +1,23 @@
 #include "batch/port_job.h"
 
-#include <filesystem>
+#include <array>
 #include <memory>
+#include <optional>
 
-#include "app/form1.h"
-#include "batch/result_shell.h"
+#include "batch/cancel_watch.h"
+#include "batch/headless_port.h"
+#include "hex/dump_text.h"
+#include "hex/hex_check.h"
+#include "hex/hex_check_message.h"
 #include "hex/hex_file.h"
-#include "memory/dump_runner.h"
 #include "platform/files.h"
-#include "platform/main_thread.h"
-#include "platform/serial_device.h"
-#include "platform/whole_file.h"
+#include "protocol/address_range.h"
+#include "protocol/baud_rates.h"
+#include "protocol/chunk_router.h"
+#include "protocol/command_channel.h"
+#include "protocol/loader_clock.h"
+#include "protocol/loader_commands.h"
+#include "protocol/loader_entry.h"
 #include "protocol/loader_words.h"
 #include "protocol/outcome_texts.h"
 
@@ -19,9 +26,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A receive thread that opened its device but could not set the line up
-// reports it only in the terminal: give up on it after this long.
-constexpr std::chrono::seconds kOpenTimeout{5};
+// The window's range fields before anyone types into them.
+constexpr char kDefaultBegin[] = "0";
+constexpr char kDefaultEnd[] = "3FFF";
+constexpr std::size_t kFcntlIndex = kRegisterCount - 1;
 
 std::string joined(std::initializer_list<std::string_view> lines) {
     std::string text;
@@ -32,46 +40,105 @@ std::string joined(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
-class PortJob final : public FileLoadListener {
+// The loader layer on one open port.
+struct LoaderSession {
+    LoaderSession(ChunkRouter& router, HeadlessPort& port)
+        : channel(router, port), entry(channel, port, systemClock()), commands(channel, router), links{router,
+                                                                                                       port,
+                                                                                                       channel,
+                                                                                                       entry,
+                                                                                                       commands,
+                                                                                                       systemClock()} {}
+
+    CommandChannel channel;
+    LoaderEntry entry;
+    LoaderCommands commands;
+    TransferLinks links;
+};
+
+class PortJob final : public TransferObserver {
 public:
-    PortJob(const JobRequest& request, const JobHooks& hooks)
-        : request_(request), hooks_(hooks), form_(main_, shell_, {}, PreferencesFile::Untouched) {
-        form_.hexLoad.setListener(this);
-    }
+    PortJob(const JobRequest& request, const JobHooks& hooks) : request_(request), hooks_(hooks) {}
 
     JobResult run() {
         const auto start = Clock::now();
         result_.verdict = runSteps();
-        takeBoxes();
+        // Closed before the end is reported: the port is free for the next user.
+        session_.reset();
+        port_.reset();
         report(JobProgress::Phase::Ended);
         result_.elapsed = Clock::now() - start;
         return std::move(result_);
     }
 
-    void loadProgress(const LoadProgress& progress) override { report(phase_.load(), progress); }
+    // ---- TransferObserver: the boxes the file loader shows, as messages ----
+    void dataProgress(const LoadProgress& progress) override { report(phase_, progress); }
+    void refusedAtLimit(char /*letter*/, const char* message) override { result_.messages.emplace_back(message); }
+    void resetFailed() override { result_.messages.emplace_back(texts::kLoaderNotReset); }
+    // The recovery reads the registers as UPDATE does and judges by the
+    // FCNTL field, which a failed read leaves as it was.
+    std::string registersRead(const RegisterReply& reply) override {
+        showRegisterReply(reply);
+        return registerFields_[kFcntlIndex];
+    }
 
 private:
     JobVerdict runSteps() {
         if (request_.command == JobCommand::Load || request_.command == JobCommand::Verify) {
             // Checked before the port is touched, so a bad file sends nothing.
-            const CheckedHexFile file = readCheckedHexFile(request_.file, request_.fixChecksums);
-            switch (file.status) {
-                case CheckedHexFile::Status::NotOpened:
-                    return failure(JobVerdict::FileUnreadable, texts::kHexNotOpened);
-                case CheckedHexFile::Status::Short:
-                    return failure(JobVerdict::FileUnreadable, texts::kHexShortRead);
-                case CheckedHexFile::Status::Invalid:
-                    return failure(JobVerdict::InvalidFile, file.message);
-                case CheckedHexFile::Status::Ready:
-                    break;
-            }
+            if (const JobVerdict checked = readHexFile(); checked != JobVerdict::Success) return checked;
         }
-        setOptions();
         if (const JobVerdict opened = openPort(); opened != JobVerdict::Success) return opened;
         if (cancelled()) return JobVerdict::Cancelled;
         if (!enterLoader()) return cancelled() ? JobVerdict::Cancelled : JobVerdict::NoAnswer;
         if (cancelled()) return JobVerdict::Cancelled;
         return runCommand();
+    }
+
+    JobVerdict readHexFile() {
+        CheckedHexFile file = readCheckedHexFile(request_.file, request_.fixChecksums);
+        switch (file.status) {
+            case CheckedHexFile::Status::NotOpened:
+                return failure(JobVerdict::FileUnreadable, texts::kHexNotOpened);
+            case CheckedHexFile::Status::Short:
+                return failure(JobVerdict::FileUnreadable, texts::kHexShortRead);
+            case CheckedHexFile::Status::Invalid:
+                return failure(JobVerdict::InvalidFile, std::move(file.message));
+            case CheckedHexFile::Status::Ready:
+                break;
+        }
+        hexText_ = std::move(file.text);
+        return JobVerdict::Success;
+    }
+
+    JobVerdict openPort() {
+        report(JobProgress::Phase::Opening);
+        if (!isListedBaudText(request_.baudText))
+            return failure(JobVerdict::NotAvailable, "No such baud rate in the list: " + request_.baudText);
+        PortOpening opening = HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_);
+        if (!opening.port) {
+            for (std::string& line : opening.failure) result_.messages.push_back(std::move(line));
+            return JobVerdict::PortUnavailable;
+        }
+        port_ = std::move(opening.port);
+        session_ = std::make_unique<LoaderSession>(router_, *port_);
+        return JobVerdict::Success;
+    }
+
+    bool enterLoader() {
+        report(JobProgress::Phase::EnteringLoader);
+        // A line without DTR (a pseudo-terminal) gains nothing from the
+        // reset's pauses; the loader answers CR LF all the same.
+        if (port_->dtrLineWorks()) {
+            session_->entry.pulseReset(DtrDrop::WhenRaised);
+            session_->entry.awaitStart();
+        } else {
+            session_->entry.awaitGreeting();
+        }
+        if (session_->entry.takePrompt()) return true;
+        const auto& lines = texts::kNoLoaderLines;
+        result_.messages.push_back(joined({lines[0], lines[1], lines[2]}));
+        return false;
     }
 
     JobVerdict runCommand() {
@@ -80,17 +147,8 @@ private:
                 return JobVerdict::Success;
             case JobCommand::Erase:
                 return erase();
-            case JobCommand::Load: {
-                if (request_.eraseFirst) {
-                    const JobVerdict erased = erase();
-                    if (erased != JobVerdict::Success) return erased;
-                    if (cancelled()) return JobVerdict::Cancelled;
-                }
-                const JobVerdict loaded = transferFile(false);
-                if (loaded != JobVerdict::Success || !request_.verifyAfter) return loaded;
-                if (cancelled()) return JobVerdict::Cancelled;
-                return transferFile(true);
-            }
+            case JobCommand::Load:
+                return load();
             case JobCommand::Verify:
                 if (request_.eraseFirst) {
                     const JobVerdict erased = erase();
@@ -111,90 +169,21 @@ private:
         return JobVerdict::NotAvailable;
     }
 
-    // The Options menu and the range fields, as an operator would set them.
-    void setOptions() {
-        switch (request_.memory) {
-            case MemoryType::Flash:
-                form_.range.Flash1Click();
-                break;
-            case MemoryType::External:
-                form_.range.External1Click();
-                break;
-            case MemoryType::Encryption:
-                form_.range.Encryption1Click();
-                break;
+    JobVerdict load() {
+        if (request_.eraseFirst) {
+            const JobVerdict erased = erase();
+            if (erased != JobVerdict::Success) return erased;
+            if (cancelled()) return JobVerdict::Cancelled;
         }
-        if (request_.loadBlind != form_.state.LoadBlind) form_.hexLoad.LoadblindLBonFlashLoads1Click();
-        if (request_.fixChecksums != form_.state.FixChecksumsOnLoad) form_.range.Fixbadchecksumsonload1Click();
-        if (!request_.begin.empty() || !request_.end.empty()) {
-            form_.Range_Begin.setText(request_.begin);
-            form_.Range_End.setText(request_.end);
-        }
-    }
-
-    JobVerdict openPort() {
-        report(JobProgress::Phase::Opening);
-        auto& dialog = form_.PortSelectionDialog;
-        dialog.PortSelectionBox.addItem(request_.port);
-        dialog.PortSelectionBox.setItemIndex(static_cast<int>(dialog.PortSelectionBox.items().size()) - 1);
-        const auto& rates = dialog.BaudSelectionBox.items();
-        bool rateListed = false;
-        for (std::size_t i = 0; i < rates.size(); ++i) {
-            if (rates[i] != request_.baudText) continue;
-            dialog.BaudSelectionBox.setItemIndex(static_cast<int>(i));
-            rateListed = true;
-        }
-        if (!rateListed)
-            return failure(JobVerdict::NotAvailable, "No such baud rate in the list: " + request_.baudText);
-
-        bool opened = false;
-        bool failed = false;
-        form_.serial.onOpened = [&] { opened = true; };
-        auto closePath = form_.serial.onOpenFailed;
-        form_.serial.onOpenFailed = [&, closePath] {
-            failed = true;
-            if (closePath) closePath();
-        };
-        form_.OpenPortButton.onClick();
-        const auto deadline = Clock::now() + kOpenTimeout;
-        main_.waitWhileServing([&] { return opened || failed || cancelled() || Clock::now() >= deadline; },
-                               kCancelPoll);
-        form_.serial.onOpened = nullptr;
-        form_.serial.onOpenFailed = closePath;
-        if (opened) return JobVerdict::Success;
-        if (failed) return openFailed();
+        const JobVerdict loaded = transferFile(false);
+        if (loaded != JobVerdict::Success || !request_.verifyAfter) return loaded;
         if (cancelled()) return JobVerdict::Cancelled;
-        return failure(JobVerdict::PortUnavailable, "The port opened but its line could not be set up.");
-    }
-
-    // The window's own box, then its line for why (no such device, in use
-    // by whom, ...) where the system gave a reason.
-    JobVerdict openFailed() {
-        takeBoxes();
-        const std::string reason = form_.serial.lastOpenFailure();
-        if (!reason.empty()) result_.messages.push_back(reason);
-        return JobVerdict::PortUnavailable;
-    }
-
-    bool enterLoader() {
-        report(JobProgress::Phase::EnteringLoader);
-        // A line without DTR (a pseudo-terminal) gains nothing from the
-        // reset's pauses; the loader answers CR LF all the same.
-        if (form_.serial.dtrLineWorks()) {
-            form_.entry.pulseReset(DtrDrop::WhenRaised);
-            form_.entry.awaitStart();
-        } else {
-            form_.entry.awaitGreeting();
-        }
-        if (form_.entry.takePrompt()) return true;
-        const auto& lines = texts::kNoLoaderLines;
-        result_.messages.push_back(joined({lines[0], lines[1], lines[2]}));
-        return false;
+        return transferFile(true);
     }
 
     JobVerdict erase() {
         report(JobProgress::Phase::Erasing);
-        switch (form_.erase.EraseButtonClick()) {
+        switch (session_->commands.erase().outcome) {
             case EraseOutcome::Erased:
                 return JobVerdict::Success;
             case EraseOutcome::NoResponse:
@@ -205,22 +194,29 @@ private:
         return failure(JobVerdict::Refused, texts::kEraseLongReply);
     }
 
+    // ---- Load and verify ----
+
     JobVerdict transferFile(bool verify) {
         phase_ = verify ? JobProgress::Phase::Verifying : JobProgress::Phase::Loading;
-        report(phase_.load());
-        // The steps run one after the other: nothing else is under way, so
-        // the click starts a new worker.
-        shell_.answerFile(request_.file);
-        if (verify)
-            form_.hexLoad.VerifyButtonClick();
-        else
-            form_.hexLoad.LoadButtonClick();
-        const FileLoader* loader = form_.hexLoad.currentFileLoader();
-        waitForWorker([&] { return form_.hexLoad.running(); });
-        result_.retries += loader->fileRetries();
-        takeBoxes();
+        report(phase_);
+        const std::string_view command =
+            verify ? verifyCommand(request_.memory) : loadCommand(request_.memory, request_.loadBlind);
+        RecordTransfer transfer(session_->links, std::string(command), *this);
+        // Whatever came before belongs to no record.
+        router_.ResetReceiveBuffers();
+        CancelWatch watch(hooks_.cancel, kCancelPoll, [&transfer] { transfer.cancel(); });
+        const LoadVerdict verdict = transfer.run(hexText_);
+        watch.end();
+        // The loader must leave its mode before it takes a command again.
+        if (RecordTransfer::needsEndRecord(verdict, hexText_)) transfer.sendEndRecord();
+        if (watch.fired()) returnToPrompt();
+        result_.retries += transfer.fileRetries();
+        return transferVerdict(verdict, verify);
+    }
+
+    JobVerdict transferVerdict(LoadVerdict verdict, bool verify) {
         const char* failedLine = verify ? texts::kVerifyFailed : texts::kLoadFailed;
-        switch (loader->verdict()) {
+        switch (verdict) {
             case LoadVerdict::Done:
                 return JobVerdict::Success;
             case LoadVerdict::Failed:
@@ -228,13 +224,13 @@ private:
             case LoadVerdict::Unanswered:
                 // The window's verdict line, then why no answer came.
                 failure(JobVerdict::NoAnswer, failedLine);
-                return failure(JobVerdict::NoAnswer, form_.serial.disconnected()
+                return failure(JobVerdict::NoAnswer, port_->disconnected()
                                                          ? "Serial port " + request_.port + " was disconnected."
                                                          : std::string("The loader stopped answering."));
             case LoadVerdict::Cancelled:
                 return failure(JobVerdict::Cancelled, texts::kOperationCancelled);
             case LoadVerdict::InvalidHex:
-                return JobVerdict::InvalidFile;  // the box said why
+                return JobVerdict::InvalidFile;
             case LoadVerdict::NotOpened:
             case LoadVerdict::ShortRead:
                 return JobVerdict::FileUnreadable;
@@ -245,132 +241,179 @@ private:
         return JobVerdict::NotAvailable;
     }
 
+    // CANCEL's way back to the prompt: what the loader says meanwhile is
+    // dropped, the chip is reset into its loader and woken with CR LF.
+    void returnToPrompt() {
+        router_.setDiscardReceived(true);
+        if (port_->dtrLineWorks()) {
+            session_->entry.pulseReset(DtrDrop::Always);
+            session_->entry.awaitStart();
+        }
+        port_->writeBlock(loader::kLineEnd);
+        router_.setDiscardReceived(false);
+    }
+
+    // ---- CRC, Dump and Display ----
+
+    RangeTexts rangeTexts() const {
+        if (request_.begin.empty() && request_.end.empty()) return {kDefaultBegin, kDefaultEnd};
+        return {request_.begin, request_.end};
+    }
+
+    // The window disables CRC, Dump and Display for memory it cannot read,
+    // and refuses a range its check marks red.
+    std::optional<JobVerdict> refusedRange(std::string_view operation) {
+        if (!canReadBack(request_.memory))
+            return failure(JobVerdict::NotAvailable, std::string(operation) + " is not available for " +
+                                                         std::string(memoryName(request_.memory)) + " memory.");
+        const RangeTexts fields = rangeTexts();
+        if (!rangeIsValid(fields.begin, fields.end))
+            return failure(JobVerdict::NotAvailable, texts::kRangeInvalid + std::string(operation));
+        return std::nullopt;
+    }
+
+    RangeTexts commandRange() const {
+        const RangeTexts fields = rangeTexts();
+        return {rangeField(fields.begin), rangeField(fields.end)};
+    }
+
     JobVerdict crc() {
         report(JobProgress::Phase::Reading);
-        // The window disables CRC for encryption memory.
-        if (!form_.CRCButton.enabled())
-            return failure(JobVerdict::NotAvailable,
-                           "CRC is not available for " + form_.Label_MemoryType.caption() + " memory.");
-        const CrcResult crc = form_.crc.CRCButtonClick();
-        switch (crc.status) {
-            case CrcResult::Status::Value:
-                result_.crc = crc.value;
+        if (const auto refused = refusedRange("CRC")) return *refused;
+        CrcReply reply = session_->commands.crc(request_.memory, commandRange());
+        switch (reply.status) {
+            case CrcReply::Status::Value:
+                result_.crc = std::move(reply.value);
                 return JobVerdict::Success;
-            case CrcResult::Status::NoResponse:
-                return JobVerdict::NoAnswer;  // the box said so
-            case CrcResult::Status::NoValue:
-                return failure(JobVerdict::Refused, "Could not get CRC, response from Q52 holds no value.");
-            case CrcResult::Status::NotRun:
+            case CrcReply::Status::NoResponse:
+                return failure(JobVerdict::NoAnswer, texts::kRangeNoResponse);
+            case CrcReply::Status::NoValue:
                 break;
         }
-        return failure(JobVerdict::NotAvailable, std::string(texts::kRangeInvalid) + "CRC");
+        return failure(JobVerdict::Refused, "Could not get CRC, response from Q52 holds no value.");
     }
 
     JobVerdict dump(bool formatted) {
         report(JobProgress::Phase::Reading);
-        const char* operation = formatted ? "Display" : "Dump";
-        if (!form_.DumpButton.enabled())
-            return failure(JobVerdict::NotAvailable, std::string(operation) + " is not available for " +
-                                                         form_.Label_MemoryType.caption() + " memory.");
-        if (!form_.state.DumpToFile) form_.dump.DumpDisplaytoFile1Click();
-        std::optional<TemporaryFile> temporary;
-        std::string path = request_.outputFile;
-        if (path.empty()) {
-            temporary.emplace("quillstar-cli-");
-            path = temporary->path();
-            if (path.empty()) return failure(JobVerdict::OutputFailed, texts::kCreateFailed);
-        }
-        if (!form_.state.RangeValid)
-            return failure(JobVerdict::NotAvailable, texts::kRangeInvalid + std::string(operation));
-        shell_.answerFile(path);
-        if (formatted)
-            form_.dump.DisplayButtonClick();
-        else
-            form_.dump.DumpButtonClick();
-        const DumpRunner* runner = form_.dump.current();
-        waitForWorker([&] { return form_.dump.running(); });
-        takeBoxes();
-        switch (runner->outcome()) {
-            case DumpOutcome::Done:
-                if (temporary) result_.output = readWholeFile(path).bytes;
-                return JobVerdict::Success;
-            case DumpOutcome::NoResponse:
-                return JobVerdict::NoAnswer;  // the box said so
-            case DumpOutcome::Cancelled:
+        if (const auto refused = refusedRange(formatted ? "Display" : "Dump")) return *refused;
+        std::atomic<bool> proceed{true};
+        CancelWatch watch(hooks_.cancel, kCancelPoll, [&] {
+            proceed = false;
+            session_->channel.CancelWait();
+        });
+        const RangeReply reply = session_->commands.readRange(request_.memory, commandRange(), &proceed);
+        watch.end();
+        if (watch.fired()) returnToPrompt();
+        switch (reply.status) {
+            case RangeReply::Status::Records:
+                return keepRecords(reply, formatted);
+            case RangeReply::Status::NoResponse:
+                return failure(JobVerdict::NoAnswer, texts::kRangeNoResponse);
+            case RangeReply::Status::Cancelled:
                 return JobVerdict::Cancelled;
-            case DumpOutcome::NoData:
+            case RangeReply::Status::NoData:
                 return failure(JobVerdict::Refused, texts::kNoDumpData);
-            case DumpOutcome::LoaderError:
-                return failure(JobVerdict::Refused, "An error occurred: the loader refused the range (E).");
-            case DumpOutcome::BadRecords:
-                return JobVerdict::Refused;  // the box said why
-            case DumpOutcome::CreateFailed:
-                return failure(JobVerdict::OutputFailed, "Failed to create file for writing: " + path);
-            case DumpOutcome::WriteFailed:
-                return failure(JobVerdict::OutputFailed, "Failed to write to file: " + path);
-            case DumpOutcome::NoFile:
-            case DumpOutcome::Running:
+            case RangeReply::Status::LoaderError:
                 break;
         }
-        return JobVerdict::NotAvailable;
+        return failure(JobVerdict::Refused, "An error occurred: the loader refused the range (E).");
     }
+
+    // The output file is created before the records are judged: bad ones
+    // leave it empty, as the window does.
+    JobVerdict keepRecords(const RangeReply& reply, bool formatted) {
+        std::optional<OutputFile> file;
+        if (!request_.outputFile.empty()) {
+            file.emplace(request_.outputFile);
+            if (!file->isOpen())
+                return failure(JobVerdict::OutputFailed, "Failed to create file for writing: " + request_.outputFile);
+        }
+        if (auto message = hexCheckMessage(reply.check, HexSubject::Data))
+            return failure(JobVerdict::Refused, std::move(*message));
+        std::string text = formatted ? listingText(reply.records) : reply.records;
+        if (!file) {
+            result_.output = std::move(text);
+            return JobVerdict::Success;
+        }
+        const bool written = file->write(text);
+        file->close();
+        if (!written) return failure(JobVerdict::OutputFailed, "Failed to write to file: " + request_.outputFile);
+        return JobVerdict::Success;
+    }
+
+    static std::string listingText(std::string_view records) {
+        std::string text;
+        forEachListingLine(records, [&](const std::string& line) {
+            text += line;
+            text += "\r\n";
+            return true;
+        });
+        return text;
+    }
+
+    // ---- Registers: the window's ten edits, empty until a read fills them ----
 
     JobVerdict readRegisters() {
         report(JobProgress::Phase::Reading);
-        const std::size_t boxesBefore = shell_.boxes().size();
-        const bool read = form_.registers.UpdateRegistersButtonClick();
+        const RegisterReply reply = session_->commands.readRegisters();
+        const bool read = showRegisterReply(reply);
         takeRegisters();
         if (read) return JobVerdict::Success;
-        // UPDATE warns when the read timed out; an answer it could not read
-        // is an error box, or nothing at all for a bare prompt.
-        const auto& boxes = shell_.boxes();
-        if (boxes.size() > boxesBefore && boxes.back().kind == BoxKind::Warning) return JobVerdict::NoAnswer;
+        // A read that timed out has said so; an answer that could not be
+        // read is refused, a bare prompt too.
+        if (reply.status == RegisterReply::Status::NoResponse) return JobVerdict::NoAnswer;
         return failure(JobVerdict::Refused, "Could not parse the register data.");
     }
 
     JobVerdict writeRegisters() {
         report(JobProgress::Phase::Reading);
-        auto edits = form_.registerEdits();
+        std::array<bool, kRegisterCount> changed{};
         for (const RegisterValue& write : request_.writes) {
-            for (std::size_t i = 0; i < kRegisterNames.size(); ++i)
-                if (kRegisterNames[i] == write.name) edits[i]->setText(write.value);
+            for (std::size_t i = 0; i < kRegisterCount; ++i) {
+                if (kRegisterNames[i] != write.name || registerFields_[i] == write.value) continue;
+                registerFields_[i] = write.value;
+                changed[i] = true;
+            }
         }
-        const bool answered = form_.registers.WriteRegistersButtonClick();
+        bool answered = true;
+        for (std::size_t i = 0; i < kRegisterCount; ++i) {
+            // An invalid value is dropped silently; the read below shows the chip's.
+            if (!changed[i] || !IsHexText(registerFields_[i], kRegisterDigits)) continue;
+            if (!session_->commands.writeRegister(kRegisterNames[i], registerFields_[i])) answered = false;
+        }
+        answered = showRegisterReply(session_->commands.readRegisters()) && answered;
         takeRegisters();
         if (answered) return JobVerdict::Success;
         return failure(JobVerdict::NoAnswer, "A register write or the read back got no answer.");
     }
 
-    void takeRegisters() {
-        result_.registers.clear();
-        auto edits = form_.registerEdits();
-        for (std::size_t i = 0; i < kRegisterNames.size(); ++i)
-            result_.registers.push_back({std::string(kRegisterNames[i]), edits[i]->text()});
+    // As UPDATE shows a read: the values that came go into the fields.
+    // Returns whether all ten came.
+    bool showRegisterReply(const RegisterReply& reply) {
+        if (reply.status == RegisterReply::Status::NoResponse) {
+            result_.messages.emplace_back(texts::kRegistersTimedOut);
+            return false;
+        }
+        for (std::size_t i = 0; i < kRegisterCount; ++i)
+            if (reply.values[i]) registerFields_[i] = *reply.values[i];
+        if (reply.status == RegisterReply::Status::Unparsable)
+            result_.messages.emplace_back(texts::kRegistersUnparsable);
+        return reply.status == RegisterReply::Status::Read;
     }
 
-    // Serves the worker's hand-overs until it has ended; a cancel once it is
-    // in the busy state goes through CANCEL, which waits for its end.
-    void waitForWorker(const std::function<bool()>& running) {
-        for (;;) {
-            main_.waitWhileServing([&] { return !running() || (cancelled() && form_.state.Busy); }, kCancelPoll);
-            if (!running()) break;
-            form_.reload.ReloadButtonClick();
-        }
-        main_.runPending();
+    void takeRegisters() {
+        result_.registers.clear();
+        for (std::size_t i = 0; i < kRegisterCount; ++i)
+            result_.registers.push_back({std::string(kRegisterNames[i]), registerFields_[i]});
     }
+
+    // ---- Helpers ----
 
     bool cancelled() const { return hooks_.cancel && hooks_.cancel->load(); }
 
     JobVerdict failure(JobVerdict verdict, std::string message) {
-        takeBoxes();
         result_.messages.push_back(std::move(message));
         return verdict;
-    }
-
-    // The boxes shown since the last call become messages, in order.
-    void takeBoxes() {
-        const auto& boxes = shell_.boxes();
-        for (; boxesTaken_ < boxes.size(); ++boxesTaken_) result_.messages.push_back(boxes[boxesTaken_].text);
     }
 
     void report(JobProgress::Phase phase, const LoadProgress& transfer = {}) {
@@ -379,21 +422,22 @@ private:
 
     const JobRequest& request_;
     const JobHooks& hooks_;
-    MainThread main_;  // built on the port thread: it is this window's main thread
-    ResultShell shell_;
-    TForm1 form_;
     JobResult result_;
-    std::size_t boxesTaken_ = 0;
-    std::atomic<JobProgress::Phase> phase_{JobProgress::Phase::Loading};
+    std::string hexText_;  // Load, Verify: the checked, normalised file
+    std::array<std::string, kRegisterCount> registerFields_{};
+    JobProgress::Phase phase_ = JobProgress::Phase::Loading;
+    // In this order: the port's receive thread routes into the router, and
+    // the session talks through the port.
+    ChunkRouter router_;
+    std::unique_ptr<HeadlessPort> port_;
+    std::unique_ptr<LoaderSession> session_;
 };
 
 }  // namespace
 
 JobResult runPortJob(const JobRequest& request, const JobHooks& hooks) {
-    // On the heap: a window with all its controls is too big for a
-    // thread's stack.
-    auto job = std::make_unique<PortJob>(request, hooks);
-    return job->run();
+    PortJob job(request, hooks);
+    return job.run();
 }
 
 }  // namespace qs

@@ -2,29 +2,27 @@
 // one PortJob per port, all at once.
 //
 // What runs where. runPortJob is called on a thread of the caller's (the
-// "port thread"), which becomes the main thread of a headless TForm1 of its
-// own: its MainThread is built there, every handler runs there, and the port
-// thread pumps the hand-overs while it waits for a worker. Besides the port
-// thread, the window's own threads run as in the window: the receive thread
-// of the port, and the file loader or dump worker while one runs. No state
-// is shared between jobs; several may run at once, one per port.
+// "port thread"), which opens the port itself (HeadlessPort) and runs every
+// step of the loader layer on it: the loader entry (LoaderEntry: the DTR
+// reset only where the port has a DTR line, else the chip's greeting), then
+// the command through LoaderCommands (erase, CRC, a range read, the
+// registers) or RecordTransfer (load, verify). Besides the port thread run
+// the port's receive thread, which routes every chunk (ChunkRouter), and,
+// while a step can be cancelled, a thread that watches the cancel flag. No
+// state is shared between jobs; several may run at once, one per port.
 //
-// The job goes through the window's handlers, in the order an operator
-// would click: OPEN with the port and rate chosen in the port dialog; the
-// loader entry the LOADER button uses (LoaderEntry: the DTR reset only where
-// the port has a DTR line, else the chip's greeting), then the command: Erase, Load and Verify (the file dialog answered with
-// the file), CRC, Dump and Display (to a file, "Dump/Display to File" on),
-// UPDATE, or WRITE after the edits are filled. Message boxes become messages
-// of the result (ResultShell); the verdict is taken from the values the
-// handlers return, never from the terminal text. The preferences file is
-// neither read nor written.
+// Outcomes. Each step ends in an outcome value; the job turns it into the
+// verdict and the messages the window shows for it (protocol/outcome_texts.h),
+// in the order the window shows them. Nothing of the window is built or
+// linked, and no preferences file is read or written.
 //
 // Cancelling. The caller's cancel flag is looked at between the steps and
-// while a worker runs (at least every kCancelPoll); a running load, verify,
-// dump or display is stopped through CANCEL (the cancel path of the
-// RELOAD/CANCEL button: the file loader sends the end record, the line gets
-// its DTR pulse and CR LF). A step that blocks the port thread (the loader
-// entry, erase, CRC, the registers) ends by its own time-out first.
+// while a load, verify, dump or display runs (every kCancelPoll); those are
+// stopped as the window's CANCEL stops them: a transfer sends its end record,
+// then the line gets its DTR pulse and CR LF with the received bytes dropped,
+// so the loader is left at its prompt. A step that blocks the port thread
+// otherwise (the loader entry, erase, CRC, the registers) ends by its own
+// time-out first.
 #pragma once
 
 #include <atomic>
@@ -34,15 +32,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
-#include "hexload/file_loader.h"
+#include "protocol/memory_type.h"
+#include "protocol/record_transfer.h"
 
 namespace qs {
 
 enum class JobCommand { Load, Verify, Erase, Crc, Dump, Display, ReadRegisters, WriteRegisters, Reset };
 
 struct RegisterValue {
-    std::string name;   // one of RegisterPanel::kRegisterNames
+    std::string name;   // one of kRegisterNames (protocol/loader_commands.h)
     std::string value;  // as the chip gave it, or as to be written (1-2 hex digits)
 };
 
@@ -61,7 +59,7 @@ struct JobRequest {
     std::vector<RegisterValue> writes;  // WriteRegisters, in any order
 };
 
-// What a job is doing; progress comes on the port thread or the worker's.
+// What a job is doing; progress comes on the port thread.
 struct JobProgress {
     enum class Phase { Opening, EnteringLoader, Erasing, Loading, Verifying, Reading, Ended };
     Phase phase = Phase::Opening;

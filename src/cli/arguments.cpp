@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "hex/hex_check.h"
-#include "protocol/loader_commands.h"
-#include "memory/memory_range.h"
 #include "platform/serial_device.h"
+#include "protocol/address_range.h"
+#include "protocol/loader_commands.h"
 
 namespace qs::cli {
 namespace {
@@ -205,7 +205,7 @@ std::string applyOperands(Arguments& a, const CommandRow& row, const std::vector
         case JobCommand::Crc:
         case JobCommand::Dump:
         case JobCommand::Display:
-            if (!MemoryRange::rangeIsValid(operands[0], operands[1]))
+            if (!rangeIsValid(operands[0], operands[1]))
                 return "the range " + operands[0] + " " + operands[1] +
                        " is not valid: 1-4 hex digits each, END at most 3FFF and not below BEGIN";
             a.begin = operands[0];

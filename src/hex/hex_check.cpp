@@ -181,6 +181,59 @@ namespace {
 
 // The check itself. `repaired` tells whether a checksum was rewritten, also
 // when a later record fails.
+// The record's data byte count, read even where the line ends inside it
+// but never past the end of the text.
+HexCheckResult readCount(const char* record, std::size_t available, bool allowLongRecords, std::size_t& count) {
+    if (record[0] != ':') return HexCheckResult::NoColon;
+    if (available < kMinCountEnd) return HexCheckResult::NonHex;
+    const std::uint8_t countHigh = digitValue(record[kCountAt]);
+    const std::uint8_t countLow = digitValue(record[kCountAt + 1]);
+    if (((countHigh | countLow) & kNotDigit) != 0) return HexCheckResult::NonHex;
+    count = static_cast<std::size_t>(countHigh) << 4 | countLow;
+    if (!allowLongRecords && count > kHexSplitDataBytes) return HexCheckResult::TooManyDataBytes;
+    return HexCheckResult::Valid;
+}
+
+// The line's length, digits and checksum; a wrong checksum is rewritten in
+// place when fixChecksums allows (Repaired).
+HexCheckResult checkLine(char* record, std::size_t available, std::size_t count, bool fixChecksums) {
+    // The line runs to the first CR or to the end of the text. Its length
+    // is right when that end sits exactly at lineChars and no CR comes
+    // before; a CR before cannot pass as a digit, so it is told apart from
+    // a bad digit only on that (rare) path below. This spares a separate
+    // search for the CR.
+    const std::size_t lineChars = kLineWithoutData + 2 * count;
+    if (lineChars > available || (lineChars < available && record[lineChars] != '\r'))
+        return HexCheckResult::BadLineLength;
+
+    // Count, address, type, data and checksum in one run: a correct
+    // record's bytes add up to 0 modulo 256.
+    const PairSum run = sumPairs(record + kCountAt, lineChars - kCountAt);
+    if (!run.allDigits)
+        return std::memchr(record, '\r', lineChars) != nullptr ? HexCheckResult::BadLineLength : HexCheckResult::NonHex;
+    if (lowByte(run.sum) == 0) return HexCheckResult::Valid;
+    if (!fixChecksums) return HexCheckResult::BadChecksum;
+    const std::size_t checksumAt = kDataAt + 2 * count;
+    const auto given = static_cast<std::uint32_t>(ParseHex({record + checksumAt, 2}, 0, 2));
+    const std::uint32_t computed = checksumOf(run.sum - given);
+    // Written into the caller's text at once, before the record is copied,
+    // so a later failure leaves it there.
+    record[checksumAt] = kUpperDigits[computed >> 4];
+    record[checksumAt + 1] = kUpperDigits[computed & 0x0Fu];
+    return HexCheckResult::Repaired;
+}
+
+// A checked record of more than 32 data bytes, as records of at most 32.
+void appendSplitRecord(std::string& normalised, const char* record, std::size_t count) {
+    // All digits are known good here.
+    std::array<std::uint8_t, kMaxHexRecordDataBytes> data;
+    const std::string_view line(record, kLineWithoutData + 2 * count);
+    for (std::size_t i = 0; i < count; ++i) data[i] = static_cast<std::uint8_t>(ParseHex(line, kDataAt + 2 * i, 2));
+    const auto address = static_cast<std::uint32_t>(ParseHex(line, kAddressAt, 4));
+    const auto type = static_cast<std::uint32_t>(ParseHex(line, kTypeAt, 2));
+    appendSplit(normalised, address, type, data.data(), count);
+}
+
 HexCheckResult checkRecords(std::string& text, bool fixChecksums, bool allowLongRecords, bool& repaired) {
     const std::size_t length = text.size();
     char* const base = text.data();
@@ -191,62 +244,19 @@ HexCheckResult checkRecords(std::string& text, bool fixChecksums, bool allowLong
     bool splitting = false;
     repaired = false;
 
-    std::size_t pos = 0;
-    while (pos < length) {
+    for (std::size_t pos = 0; pos < length;) {
         char* const record = base + pos;
         const std::size_t available = length - pos;
-
-        if (record[0] != ':') {
-            return HexCheckResult::NoColon;
-        }
-        // The count is read even where the line ends inside it, but never
-        // past the end of the text.
-        if (available < kMinCountEnd) {
-            return HexCheckResult::NonHex;
-        }
-        const std::uint8_t countHigh = digitValue(record[kCountAt]);
-        const std::uint8_t countLow = digitValue(record[kCountAt + 1]);
-        if (((countHigh | countLow) & kNotDigit) != 0) {
-            return HexCheckResult::NonHex;
-        }
-        const std::size_t count = static_cast<std::size_t>(countHigh) << 4 | countLow;
-        if (!allowLongRecords && count > kHexSplitDataBytes) {
-            return HexCheckResult::TooManyDataBytes;
-        }
-
-        // The line runs to the first CR or to the end of the text. Its length
-        // is right when that end sits exactly at lineChars and no CR comes
-        // before; a CR before cannot pass as a digit, so it is told apart
-        // from a bad digit only on that (rare) path below. This spares a
-        // separate search for the CR.
-        const std::size_t lineChars = kLineWithoutData + 2 * count;
-        if (lineChars > available || (lineChars < available && record[lineChars] != '\r')) {
-            return HexCheckResult::BadLineLength;
-        }
-
-        // Count, address, type, data and checksum in one run: a correct
-        // record's bytes add up to 0 modulo 256.
-        const std::size_t checksumAt = kDataAt + 2 * count;
-        const PairSum run = sumPairs(record + kCountAt, lineChars - kCountAt);
-        if (!run.allDigits) {
-            if (std::memchr(record, '\r', lineChars) != nullptr) {
-                return HexCheckResult::BadLineLength;
-            }
-            return HexCheckResult::NonHex;
-        }
-        if (lowByte(run.sum) != 0) {
-            if (!fixChecksums) {
-                return HexCheckResult::BadChecksum;
-            }
-            const auto given = static_cast<std::uint32_t>(ParseHex({record + checksumAt, 2}, 0, 2));
-            const std::uint32_t computed = checksumOf(run.sum - given);
-            // Written into the caller's text at once, before the record is
-            // copied, so a later failure leaves it there.
-            record[checksumAt] = kUpperDigits[computed >> 4];
-            record[checksumAt + 1] = kUpperDigits[computed & 0x0Fu];
+        std::size_t count = 0;
+        if (const HexCheckResult r = readCount(record, available, allowLongRecords, count); r != HexCheckResult::Valid)
+            return r;
+        const HexCheckResult line = checkLine(record, available, count, fixChecksums);
+        if (line == HexCheckResult::Repaired)
             repaired = true;
-        }
+        else if (line != HexCheckResult::Valid)
+            return line;
 
+        const std::size_t lineChars = kLineWithoutData + 2 * count;
         if (count > kHexSplitDataBytes) {
             if (!splitting) {
                 // Splitting adds 13 characters per 32 data bytes beyond the
@@ -256,27 +266,16 @@ HexCheckResult checkRecords(std::string& text, bool fixChecksums, bool allowLong
                 normalised.append(base, pos);
                 splitting = true;
             }
-            // All digits are known good here.
-            std::array<std::uint8_t, kMaxHexRecordDataBytes> data;
-            const std::string_view line(record, lineChars);
-            for (std::size_t i = 0; i < count; ++i) {
-                data[i] = static_cast<std::uint8_t>(ParseHex(line, kDataAt + 2 * i, 2));
-            }
-            const auto address = static_cast<std::uint32_t>(ParseHex(line, kAddressAt, 4));
-            const auto type = static_cast<std::uint32_t>(ParseHex(line, kTypeAt, 2));
-            appendSplit(normalised, address, type, data.data(), count);
+            appendSplitRecord(normalised, record, count);
         } else if (splitting) {
             // With its CR LF, or as much of it as the text holds.
             normalised.append(record, std::min(lineChars + kLineEndChars, available));
         }
-
         // The character after the CR is taken as the LF without a look.
         pos += lineChars + kLineEndChars;
     }
 
-    if (splitting) {
-        text.swap(normalised);
-    }
+    if (splitting) text.swap(normalised);
     return repaired ? HexCheckResult::Repaired : HexCheckResult::Valid;
 }
 

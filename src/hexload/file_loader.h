@@ -1,10 +1,8 @@
 // The load and verify worker: asks for an Intel HEX file (or takes the one
-// RELOAD names), checks and normalises it, puts the ROM loader into load or
-// verify mode and sends the text a record at a time (its text, then its line
-// feed), waiting after each record for the loader's one-letter answer (the
-// end record's may also be the prompt that ends the mode). Refused or
-// unanswered records are sent again from their ':'; a loader that stops
-// answering is brought back; progress and the verdict go to the terminal.
+// RELOAD names), checks and normalises it and hands it to the loader
+// layer's record transfer (protocol/record_transfer.h), inside the busy
+// state; the transfer's progress, its boxes and the verdict go to the
+// terminal and the window.
 //
 // Threads. Execute runs on the worker. Every step that touches the window
 // (file dialog, busy state, cursor, focus, ReloadButton, FileDirectory and
@@ -17,11 +15,13 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <optional>
 #include <string_view>
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
 #include "hex/hex_check.h"
+#include "protocol/record_transfer.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "platform/worker_thread.h"
@@ -30,47 +30,11 @@ namespace qs {
 
 class BusyState;
 class CommandChannel;
+class LoaderClock;
 class LoaderEntry;
 class RegisterPanel;
 class SerialLink;
 class Terminal;
-
-// A transfer's progress as values, for a caller that shows it its own way
-// (the command line), in the image's data bytes (those of its data records),
-// not in characters of the text as the terminal's line counts them: a
-// record counts once its line has gone out, and a retry adds nothing.
-struct LoadProgress {
-    long long dataSent = 0;   // data bytes of the records sent so far, each once
-    long long dataTotal = 0;  // data bytes of the image
-    long percent = 0;         // dataSent x 100 / dataTotal, rounded down; 0 without data
-    int fileRetries = 0;      // retries over the whole file so far
-};
-
-// Told on the worker thread, besides the terminal, whenever the percentage
-// or the retries of a transfer change (and once at its start).
-class FileLoadListener {
-public:
-    virtual ~FileLoadListener() = default;
-    virtual void loadProgress(const LoadProgress& progress) = 0;
-};
-
-// How a run ended, as a value (the window shows it as terminal lines and
-// boxes).
-enum class LoadVerdict {
-    Running,     // not ended yet
-    NoFile,      // the file dialog was cancelled: nothing changed
-    NotOpened,   // the file could not be opened
-    ShortRead,   // the file could not be read whole
-    InvalidHex,  // the file failed the check: nothing was sent
-    Cancelled,   // CANCEL stopped the transfer
-    Done,        // every record accepted: loaded or verified
-    Failed,      // the loader refused a record beyond its retries
-    // The loader's last answer never came (a record unanswered beyond its
-    // retries, the loader not brought back) or the port went away. The
-    // window says "failed" as for a refusal; a script must tell the two
-    // apart: a bad image from a dead line.
-    Unanswered,
-};
 
 // The parts of the main window a file loader works with.
 struct FileLoaderLinks {
@@ -82,16 +46,14 @@ struct FileLoaderLinks {
     SerialLink& serial;
     CommandChannel& channel;
     LoaderEntry& entry;
+    LoaderCommands& commands;
+    LoaderClock& clock;
     BusyState& busy;
     RegisterPanel& registers;
-    FileLoadListener* listener = nullptr;  // optional; outlives the run
 };
 
-class FileLoader final : public WorkerThread {
+class FileLoader final : public WorkerThread, private TransferObserver {
 public:
-    static constexpr int kRecordRetryLimit = 5;  // retries of one record
-    static constexpr int kFileRetryLimit = 10;   // retries over the whole file
-
     // Load and Verify: the file comes from `openDialog`, which starts in
     // `startDirectory` (a copy of FileDirectory taken at the click).
     FileLoader(const FileLoaderLinks& links, Shell& openDialog, std::string loaderCommand, std::string startDirectory);
@@ -105,20 +67,17 @@ public:
     // The caller then waits for the end with waitServing.
     void Cancel();
 
-    const std::string& loaderCommand() const { return loaderCommand_; }
+    const std::string& loaderCommand() const { return transfer_.loaderCommand(); }
     bool reloadMode() const { return reloadMode_; }
-    bool cancelRequested() const { return cancelRequested_.load(); }
+    bool cancelRequested() const { return transfer_.cancelRequested(); }
     // How the run ended; Running until then.
     LoadVerdict verdict() const { return verdict_.load(); }
     // Retries over the whole file, as the last progress line counts them.
-    int fileRetries() const { return fileRetries_.load(); }
+    int fileRetries() const { return transfer_.fileRetries(); }
 
     // FileDirectory for a chosen path: everything before its last '/', or
     // empty when it has none or its only one is the first character.
     static std::string directoryOf(const std::string& path);
-    // The error box text for a refusing answer letter, or nullptr when the
-    // letter is no refusal.
-    static const char* refusalMessage(int letter);
     // The progress line: "57 % loaded. (3 retries)".
     static std::string progressLine(long percent, bool verify, int fileRetries);
 
@@ -126,39 +85,36 @@ protected:
     void Execute() override;
 
 private:
-    bool isVerify() const { return !loaderCommand_.empty() && loaderCommand_[0] == 'V'; }
+    bool isVerify() const { return transfer_.isVerify(); }
     void errorBox(const char* text);
+    // The path to load: RELOAD's, or the dialog's (nothing: cancelled).
+    std::optional<std::string> choosePath();
+    // Busy state, hourglass, display off; FileDirectory, LastHexFile and
+    // RELOAD follow the path.
+    void beginBusy(const std::string& path);
+    // The file read and checked; nothing when it failed, shown as such and
+    // the busy state left (`verdict_` says why).
+    std::optional<std::string> readFile(const std::string& path);
     void endFailedStart();
-    // Cancelled, Done, Failed or Unanswered.
-    LoadVerdict transfer(const std::string& text);
-    // After a second unanswered attempt of a retried record. Returns whether
-    // the loader was brought back into a fresh load or verify mode.
-    bool recover(int& recordRetries);
-    // Sends the loader command again and lets its echo pass; returns true.
-    bool restartMode();
-    // The answer to the file's end record, which the loader gives with its
-    // letter or with the prompt that ends its mode: the first byte after
-    // any line ends, waiting up to one answer wait for it; -1 when none came.
-    int takeEndRecordAnswer();
-    // After a record's 'G': waits up to one answer wait for the `count`
-    // answers still owed to its unanswered attempts, and drops them, so that
-    // none is taken for the next record's answer.
-    void dropLateAnswers(int count);
-    // UPDATE, then whether FCNTL says the loader is ready (bit 7 set, bit 6
-    // clear).
-    bool fcntlReportsReady();
+    // The transfer's verdict line, with the end record where the loader
+    // still is in its mode, and the normal state back.
+    void finish(LoadVerdict outcome, const std::string& text);
+
+    // TransferObserver, on this worker's thread.
+    void transferStarted() override;
+    void characterPercent(long percent, int fileRetries) override;
+    void refusedAtLimit(char letter, const char* message) override;
+    void recoveryStarted() override;
+    std::string registersRead(const RegisterReply& reply) override;
+    void resetFailed() override;
 
     FileLoaderLinks links_;
     Shell& openDialog_;
-    const std::string loaderCommand_;
     const bool reloadMode_;
     const std::string startDirectory_;
     const std::string filePath_;
-
-    std::atomic<bool> cancelRequested_{false};
-    std::atomic<bool> recordAccepted_{true};
+    RecordTransfer transfer_;
     std::atomic<LoadVerdict> verdict_{LoadVerdict::Running};
-    std::atomic<int> fileRetries_{0};
 };
 
 }  // namespace qs

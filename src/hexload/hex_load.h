@@ -40,9 +40,6 @@ public:
     // The most recently started worker, finished or not; null before the
     // first. Stays until the next Load, Verify or RELOAD replaces it.
     FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }
-    // Told about the progress of every run started from now on (the
-    // command line shows it); null for none.
-    void setListener(FileLoadListener* listener) { links_.listener = listener; }
 
     // Whether the current worker has been started and not yet ended.
     bool running() const { return CurrentFileLoader && !CurrentFileLoader->finished(); }

@@ -1,7 +1,5 @@
 #include "memory/memory_range.h"
 
-#include "hex/hex_check.h"
-
 namespace qs {
 namespace {
 
@@ -18,13 +16,7 @@ constexpr int kTypeCount = 3;
 
 MemoryRange::MemoryRange(MainControls& ui, AppState& state) : ui_(ui), state_(state) {}
 
-bool MemoryRange::rangeIsValid(std::string_view begin, std::string_view end) {
-    if (!IsHexText(begin, kAddressDigits) || !IsHexText(end, kAddressDigits)) return false;
-    // Both texts are hex and short, so ParseHex cannot fail; empty reads 0.
-    std::int32_t b = ParseHex(begin, 0, static_cast<int>(begin.size()));
-    std::int32_t e = ParseHex(end, 0, static_cast<int>(end.size()));
-    return e <= kHighestAddress && e >= b;
-}
+bool MemoryRange::rangeIsValid(std::string_view begin, std::string_view end) { return qs::rangeIsValid(begin, end); }
 
 void MemoryRange::ValidateRange() {
     bool valid = rangeIsValid(ui_.Range_Begin.text(), ui_.Range_End.text());

@@ -17,20 +17,18 @@
 
 #include "app/app_state.h"
 #include "app/main_controls.h"
+#include "protocol/address_range.h"
 
 namespace qs {
 
 class MemoryRange {
 public:
-    static constexpr std::size_t kAddressDigits = 4;
-    // The highest end address, the same for every memory type.
-    static constexpr std::int32_t kHighestAddress = 0x3FFF;
+    static constexpr std::size_t kAddressDigits = qs::kAddressDigits;
+    static constexpr std::int32_t kHighestAddress = qs::kHighestAddress;
 
     MemoryRange(MainControls& ui, AppState& state);
 
-    // Whether two field texts form a valid range: each at most four hex
-    // digits (either case; empty reads as 0), end at most 0x3FFF and not
-    // below begin. Blanks or any other character make it invalid.
+    // The loader layer's range rule (protocol/address_range.h).
     static bool rangeIsValid(std::string_view begin, std::string_view end);
 
     // Judges the two field texts: sets RangeValid and colours Label3 black,

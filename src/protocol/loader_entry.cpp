@@ -1,24 +1,24 @@
 #include "protocol/loader_entry.h"
 
-#include <thread>
-
 #include "protocol/command_channel.h"
+#include "protocol/loader_clock.h"
 #include "protocol/loader_words.h"
 #include "protocol/reset_line.h"
 
 namespace qs {
 
-LoaderEntry::LoaderEntry(CommandChannel& channel, ResetLine& line) : channel_(channel), line_(line) {}
+LoaderEntry::LoaderEntry(CommandChannel& channel, ResetLine& line, LoaderClock& clock)
+    : channel_(channel), line_(line), clock_(clock) {}
 
 void LoaderEntry::pulseReset(DtrDrop drop) {
     if (drop == DtrDrop::Always || line_.dtrRaised()) {
         line_.dropDtr();
-        std::this_thread::sleep_for(loader::kDtrPause);
+        clock_.pause(loader::kDtrPause);
     }
     line_.raiseDtr();
 }
 
-void LoaderEntry::awaitStart() { std::this_thread::sleep_for(loader::kDtrPause); }
+void LoaderEntry::awaitStart() { clock_.pause(loader::kDtrPause); }
 
 void LoaderEntry::awaitGreeting() {
     channel_.SendCommandAndWait({}, loader::kGreetingWait);

@@ -11,6 +11,7 @@
 namespace qs {
 
 class CommandChannel;
+class LoaderClock;
 class ResetLine;
 
 enum class DtrDrop {
@@ -20,7 +21,8 @@ enum class DtrDrop {
 
 class LoaderEntry {
 public:
-    LoaderEntry(CommandChannel& channel, ResetLine& line);
+    // The pauses go through `clock` (systemClock() unless a test steps it).
+    LoaderEntry(CommandChannel& channel, ResetLine& line, LoaderClock& clock);
 
     // DTR dropped for kDtrPause, then raised (see DtrDrop).
     void pulseReset(DtrDrop drop);
@@ -42,6 +44,7 @@ public:
 private:
     CommandChannel& channel_;
     ResetLine& line_;
+    LoaderClock& clock_;
 };
 
 }  // namespace qs

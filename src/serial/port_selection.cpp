@@ -1,18 +1,8 @@
 #include "serial/port_selection.h"
 
-#include <array>
-#include <limits>
+#include "protocol/baud_rates.h"
 
 namespace qs {
-namespace {
-
-// "11520" and "5760" are entries of their own, not 115200 and 57600.
-constexpr std::array<const char*, 32> kBaudTexts = {
-    "115200", "57600", "28800", "19200", "14400", "11520", "9600", "7200", "5760", "5236", "4800",
-    "4431",   "3600",  "2880",  "2618",  "2400",  "2215",  "1800", "1646", "1440", "1309", "1200",
-    "1108",   "900",   "823",   "720",   "655",   "600",   "554",  "450",  "360",  "300"};
-
-}  // namespace
 
 PortSelection::PortSelection(MainControls& ui, AppState& state, TPortSelectionDialog& dialog, SerialLink& link)
     : ui_(ui), state_(state), dialog_(dialog), link_(link) {}
@@ -22,15 +12,7 @@ void PortSelection::fillBaudRates() {
     dialog_.BaudSelectionBox.setItemIndex(kDefaultBaudIndex);
 }
 
-std::int32_t PortSelection::rateFromText(std::string_view text) {
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(value);
-}
+std::int32_t PortSelection::rateFromText(std::string_view text) { return baudRateFromText(text); }
 
 std::int32_t PortSelection::selectedRate() const { return rateFromText(dialog_.BaudSelectionBox.selectedText()); }
 

@@ -68,7 +68,7 @@ public:
     void announceReconnect(const std::string& portName);
     // Set when the open device went away, until the next startReceiving: a
     // long operation stops waiting for answers that cannot come.
-    bool disconnected() const { return disconnected_.load(); }
+    bool disconnected() const override { return disconnected_.load(); }
     // Called on the main thread once a receive thread has opened its device
     // and applied the line settings, before it reads (the command line waits
     // for it). Set before startReceiving.

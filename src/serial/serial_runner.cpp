@@ -2,9 +2,9 @@
 
 #include <future>
 
+#include "platform/open_failure_line.h"
 #include "platform/serial_device.h"
 #include "protocol/outcome_texts.h"
-#include "serial/open_failure_line.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 

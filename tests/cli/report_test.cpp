@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hexload/data_progress.h"
+#include "protocol/data_progress.h"
 #include "support/hex_text.h"
 
 namespace qs::cli {

@@ -1,6 +1,6 @@
 // The line that says why a port did not open: every reason, with the group
 // that owns the device and the programs a fake /proc shows holding it.
-#include "serial/open_failure_line.h"
+#include "platform/open_failure_line.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32

@@ -1,4 +1,4 @@
-#include "serial/open_failure_line.h"
+#include "platform/open_failure_line.h"
 
 #include "platform/device_access.h"
 #include "platform/port_holder.h"

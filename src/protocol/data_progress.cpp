@@ -1,4 +1,4 @@
-#include "hexload/data_progress.h"
+#include "protocol/data_progress.h"
 
 #include "hex/hex_check.h"
 

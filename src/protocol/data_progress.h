@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hexload/file_loader.h"
+#include "protocol/record_transfer.h"
 
 namespace qs {
 

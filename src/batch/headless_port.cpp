@@ -1,0 +1,77 @@
+#include "batch/headless_port.h"
+
+#include "platform/open_failure_line.h"
+#include "protocol/chunk_router.h"
+#include "protocol/outcome_texts.h"
+
+namespace qs {
+
+PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router) {
+    OpenFailure why = OpenFailure::Other;
+    std::unique_ptr<SerialDevice> device = openSerialDevice(portName, &why);
+    if (!device) {
+        // The window's box, then its line for why where the system gave one.
+        PortOpening failed{nullptr, {texts::kPortNotOpened}};
+        if (std::string reason = openFailureLine(portName, why); !reason.empty())
+            failed.failure.push_back(std::move(reason));
+        return failed;
+    }
+    LineSettings settings;
+    if (!device->getSettings(settings)) return {nullptr, {texts::kGetStateFailed}};
+    // Built before the line is set up, so that DTR goes through setDtr.
+    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router));
+    port->raiseDtr();
+    settings.baudRate = baudRate;
+    settings.dataBits = 8;
+    settings.parity = Parity::None;
+    settings.stopBits = 1;
+    if (!port->device_->applySettings(settings)) return {nullptr, {texts::kSetStateFailed}};
+    LineSettings check;
+    if (!port->device_->getSettings(check)) return {nullptr, {texts::kGetStateFailed}};
+    port->receiver_ = std::thread([p = port.get()] { p->readLoop(); });
+    return {std::move(port), {}};
+}
+
+HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router)
+    : device_(std::move(device)), router_(router) {}
+
+HeadlessPort::~HeadlessPort() {
+    {
+        std::lock_guard lock(stopMutex_);
+        running_ = false;
+    }
+    stopped_.notify_all();
+    device_->interruptWaits();
+    if (receiver_.joinable()) receiver_.join();
+}
+
+bool HeadlessPort::writeBlock(std::string_view bytes) {
+    return device_->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+void HeadlessPort::setDtr(bool on) {
+    dtrLineWorks_ = device_->setDtr(on);
+    dtrRaised_ = on;
+}
+
+void HeadlessPort::readLoop() {
+    std::uint8_t buffer[kReadChunk];
+    while (running_) {
+        const long n = device_->readAvailable(buffer, sizeof buffer);
+        if (n > 0) {
+            // Nobody reads the loader's words beside its answers here.
+            router_.route(buffer, static_cast<std::size_t>(n), [] {});
+        } else if (n == 0) {
+            device_->waitReadable(kIdleWait);
+        } else if (device_->gone()) {
+            // Unplugged: no read will succeed again.
+            gone_ = true;
+            return;
+        } else {
+            std::unique_lock lock(stopMutex_);
+            stopped_.wait_for(lock, kReadFailurePause, [&] { return !running_; });
+        }
+    }
+}
+
+}  // namespace qs
