@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "terminal/terminal.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace {
 

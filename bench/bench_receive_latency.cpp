@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace {
 

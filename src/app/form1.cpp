@@ -36,7 +36,8 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       crc(*this, state, main, shell, terminal, commands, busy),
       erase(*this, terminal, commands, busy),
       dump(*this, state, main, shell, terminal, channel, commands, crc, busy),
-      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, commands, clock, busy, registers}),
+      hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, commands, clock, busy,
+                              registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy}) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);

@@ -8,9 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
-#include "hexload/busy_state.h"
 #include "hexload/hex_load.h"
 #include "hexload/reload.h"
 #include "loader/loader_controls.h"
@@ -33,6 +30,9 @@
 #include "terminal/operator_input.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_tools.h"
+#include "window/app_state.h"
+#include "window/busy_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -1,12 +1,12 @@
 #include "hexload/file_loader.h"
 
 #include "hex/hex_file.h"
-#include "hexload/busy_state.h"
 #include "loader/register_panel.h"
 #include "platform/paths.h"
 #include "protocol/outcome_texts.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
 
 namespace qs {
 namespace {

@@ -14,17 +14,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "hex/hex_check.h"
-#include "protocol/record_transfer.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "platform/worker_thread.h"
+#include "protocol/record_transfer.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -1,7 +1,7 @@
 #include "hexload/hex_load.h"
 
-#include "hexload/busy_state.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
 
 namespace qs {
 
@@ -25,7 +25,9 @@ void HexLoad::LoadButtonClick() {
     startDialogLoad(std::string(loadCommand(links_.state.memoryType.load(), links_.state.LoadBlind.load())), "Load");
 }
 
-void HexLoad::VerifyButtonClick() { startDialogLoad(std::string(verifyCommand(links_.state.memoryType.load())), "Verify"); }
+void HexLoad::VerifyButtonClick() {
+    startDialogLoad(std::string(verifyCommand(links_.state.memoryType.load())), "Verify");
+}
 
 void HexLoad::LoadblindLBonFlashLoads1Click() {
     MenuItem& item = links_.ui.LoadblindLBonFlashLoads1;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "hexload/file_loader.h"
+#include "window/app_state.h"
 
 namespace qs {
 

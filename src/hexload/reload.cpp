@@ -3,13 +3,13 @@
 #include <mutex>
 #include <string>
 
-#include "hexload/busy_state.h"
 #include "hexload/hex_load.h"
 #include "protocol/command_channel.h"
 #include "protocol/loader_entry.h"
 #include "protocol/loader_words.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
 
 namespace qs {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -17,8 +17,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

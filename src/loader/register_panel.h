@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_controls.h"
 #include "protocol/loader_commands.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
-#include "hexload/busy_state.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "protocol/loader_commands.h"
 #include "terminal/terminal.h"
+#include "window/app_state.h"
+#include "window/busy_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 
@@ -33,8 +33,8 @@ struct CrcResult {
 
 class Crc {
 public:
-    Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal,
-        LoaderCommands& commands, BusyState& busy);
+    Crc(MainControls& ui, AppState& state, MainThread& main, Shell& shell, Terminal& terminal, LoaderCommands& commands,
+        BusyState& busy);
 
     // The terminal text for a CRC reply: "\r\nCRC-16 (range <begin>-<end>) = "
     // followed by the reply from two characters after its first "=" up to

@@ -50,8 +50,7 @@ void DumpDisplay::startWorker(bool formatted, std::string_view operation) {
     // releasing it joins a thread that is already done.
     current_.reset();
     current_ = std::make_unique<DumpRunner>(
-        context_, DumpRequest{state_.FileDirectory, formatted, state_.memoryType.load(),
-                              state_.DumpToFile});
+        context_, DumpRequest{state_.FileDirectory, formatted, state_.memoryType.load(), state_.DumpToFile});
     current_->start();
     focusTerminal();
 }

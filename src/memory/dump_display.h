@@ -8,15 +8,15 @@
 #include <memory>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
-#include "hexload/busy_state.h"
-#include "protocol/command_channel.h"
 #include "memory/crc.h"
 #include "memory/dump_runner.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "protocol/command_channel.h"
 #include "terminal/terminal.h"
+#include "window/app_state.h"
+#include "window/busy_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_controls.h"
-#include "hexload/busy_state.h"
 #include "hex/dump_text.h"
 #include "hex/hex_check.h"
 #include "memory/crc.h"
@@ -23,6 +21,8 @@
 #include "protocol/command_channel.h"
 #include "protocol/loader_commands.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 
@@ -58,7 +58,7 @@ struct DumpRequest {
     std::string startDirectory;  // where the file dialog opens (copy of FileDirectory)
     bool formatted = false;      // Display (listing) rather than Dump (records)
     MemoryType memory = MemoryType::Flash;
-    bool toFile = false;         // DumpToFile when the button was clicked
+    bool toFile = false;  // DumpToFile when the button was clicked
 };
 
 // Runs one Dump or Display on its own thread, inside the busy state, and

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string_view>
 
-#include "app/main_controls.h"
-#include "hexload/busy_state.h"
 #include "protocol/loader_commands.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

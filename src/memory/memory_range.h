@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "protocol/address_range.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

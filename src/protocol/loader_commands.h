@@ -65,16 +65,16 @@ struct RangeReply {
         Records,      // `records` holds the dump text, checked as `check` says
     };
     Status status = Status::NoResponse;
-    std::string reply;    // the reply as counted (NoData, LoaderError)
-    std::string records;  // Records: extractDumpText of the reply
+    std::string reply;                             // the reply as counted (NoData, LoaderError)
+    std::string records;                           // Records: extractDumpText of the reply
     HexCheckResult check = HexCheckResult::Valid;  // Records: the record check, no repair, no long records
 };
 
 // The ten special function registers, in register order; also the names the
 // "W" command takes.
 inline constexpr std::size_t kRegisterCount = 10;
-inline constexpr std::array<std::string_view, kRegisterCount> kRegisterNames{
-    "LB", "OCR", "ACON", "CKCON", "PMR", "P0", "P1", "P2", "P3", "FCNTL"};
+inline constexpr std::array<std::string_view, kRegisterCount> kRegisterNames{"LB", "OCR", "ACON", "CKCON", "PMR",
+                                                                             "P0", "P1",  "P2",   "P3",    "FCNTL"};
 // A register value is one byte: at most two hex digits.
 inline constexpr std::size_t kRegisterDigits = 2;
 
@@ -110,8 +110,7 @@ public:
     // The command "prefix begin end" CR LF, waited for as an ordinary
     // command. `proceed`: as for CommandChannel::SendCommandAndWait.
     // Returns whether the prompt came (or the wait was cancelled).
-    bool sendRangeCommand(std::string_view prefix, const RangeTexts& range,
-                          const std::atomic<bool>* proceed = nullptr);
+    bool sendRangeCommand(std::string_view prefix, const RangeTexts& range, const std::atomic<bool>* proceed = nullptr);
 
     // The CRC of the range in `type` (flash, or external for every other
     // type: the caller refuses encryption memory, see canReadBack).

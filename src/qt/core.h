@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/form1.h"
-#include "app/main_controls.h"
 #include "platform/controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "serial/port_dialogs.h"
+#include "window/main_controls.h"

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-#include "app/main_controls.h"
 #include "platform/shell.h"
 #include "serial/port_dialogs.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

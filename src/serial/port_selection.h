@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "serial/port_dialogs.h"
 #include "serial/serial_link.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/serial_device.h"
 #include "platform/shell.h"
 #include "protocol/line_writer.h"
 #include "protocol/reset_line.h"
 #include "serial/port_reconnect.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

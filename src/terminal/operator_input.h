@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "platform/shell.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/app_state.h"
 
 namespace qs {
 

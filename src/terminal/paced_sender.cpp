@@ -1,7 +1,7 @@
 #include "terminal/paced_sender.h"
 
-#include "hexload/busy_state.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
 
 namespace qs {
 

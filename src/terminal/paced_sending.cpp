@@ -1,8 +1,8 @@
 #include "terminal/paced_sending.h"
 
-#include "hexload/busy_state.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/busy_state.h"
 
 namespace qs {
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "terminal/paced_sender.h"
 #include "terminal/pacing_dialog.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "app/main_controls.h"
 #include "platform/shell.h"
 #include "terminal/send_history.h"
 #include "terminal/send_line_bytes.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

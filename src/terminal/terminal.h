@@ -25,13 +25,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "protocol/chunk_router.h"
 #include "terminal/terminal_clock.h"
 #include "terminal/timestamps.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

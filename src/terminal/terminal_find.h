@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/main_controls.h"
 #include "platform/shell.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

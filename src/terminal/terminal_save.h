@@ -4,9 +4,9 @@
 // becomes the chosen file's folder. Main thread only.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/shell.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

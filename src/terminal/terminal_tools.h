@@ -9,13 +9,13 @@
 // the terminal's bottom and sits in the space it gave up.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "platform/shell.h"
 #include "terminal/paced_sending.h"
 #include "terminal/send_line.h"
 #include "terminal/terminal_find.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -2,10 +2,9 @@
 // the failures (invalid range, no prompt, a reply without "=").
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>

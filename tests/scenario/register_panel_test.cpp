@@ -71,8 +71,7 @@ TEST_F(RegisterScenario, UpdateFillsTheTenEditsInOrderAndMarksNothing) {
     const std::array<int, 10> values = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9};
     for (std::size_t i = 0; i < values.size(); ++i) {
         char command[32];
-        std::snprintf(command, sizeof command, "W %s %X\r\n", std::string(kRegisterNames[i]).c_str(),
-                      values[i]);
+        std::snprintf(command, sizeof command, "W %s %X\r\n", std::string(kRegisterNames[i]).c_str(), values[i]);
         ASSERT_TRUE(form->channel.SendCommandAndWait(command, loader::kCommandTimeout));
     }
     // The answers of the writes are still in the buffer, ahead of R's.

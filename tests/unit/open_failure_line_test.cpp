@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 TEST(OpenFailureLine, NamesWhatTheUserCanActOn) {
     SKIP_UNLESS_LINUX("device nodes with groups, and /proc");
 #ifndef _WIN32

@@ -107,7 +107,11 @@ TEST(RecordTransfer, AnswersAndRetriesWithinTheLimits) {
     const Case cases[] = {
         {"every record accepted", {}, "G\r\n>", LoadVerdict::Done, 0, ""},
         {"the end record answered by the prompt alone", {}, "\r\n>", LoadVerdict::Done, 0, ""},
-        {"refused five times, accepted the sixth", {"G", "S", "S", "S", "S", "S", "G"}, "G\r\n>", LoadVerdict::Done, 5,
+        {"refused five times, accepted the sixth",
+         {"G", "S", "S", "S", "S", "S", "G"},
+         "G\r\n>",
+         LoadVerdict::Done,
+         5,
          ""},
         {"refused a sixth time", {"G", "S", "S", "S", "S", "S", "S"}, "G\r\n>", LoadVerdict::Failed, 5, "S"},
         // Anything but 'G' leaves the record unwritten: it is sent again,

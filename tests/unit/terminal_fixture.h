@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
 #include "platform/main_thread.h"
 #include "support/scripted_shell.h"
 #include "terminal/terminal.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs::test {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "hexload/busy_state.h"
 #include "support/fake_terminal_clock.h"
 #include "terminal/paced_sender.h"
 #include "terminal_fixture.h"
+#include "window/busy_state.h"
 
 namespace qs::test {
 namespace {

@@ -32,8 +32,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_controls.h"
+#include "window/app_state.h"
+#include "window/main_controls.h"
 
 namespace qs {
 

@@ -66,8 +66,8 @@ struct MainControls {
     Edit SendLineEdit{"SendLineEdit"};
     Button SendLineButton{"SendLineButton"};
     Edit FindEdit{"FindEdit"};
-    Button FindNextButton{"FindNextButton"}, FindPreviousButton{"FindPreviousButton"},
-        FindCaseButton{"FindCaseButton"}, FindCloseButton{"FindCloseButton"};
+    Button FindNextButton{"FindNextButton"}, FindPreviousButton{"FindPreviousButton"}, FindCaseButton{"FindCaseButton"},
+        FindCloseButton{"FindCloseButton"};
 
     // Main menu
     MenuItem File1{"File1"}, SendFiletoSerialPort1{"SendFiletoSerialPort1"}, LoadFile1{"LoadFile1"},
@@ -76,8 +76,8 @@ struct MainControls {
         ShowHints1{"ShowHints1"}, Fixbadchecksumsonload1{"Fixbadchecksumsonload1"},
         LoadblindLBonFlashLoads1{"LoadblindLBonFlashLoads1"}, PrintingMode1{"PrintingMode1"}, ASCII1{"ASCII1"},
         HEX1{"HEX1"}, MIXED1{"MIXED1"}, MemoryType1{"MemoryType1"}, Flash1{"Flash1"}, External1{"External1"},
-        Encryption1{"Encryption1"}, Timestamps1{"Timestamps1"}, Sendline1{"Sendline1"},
-        Sendpacing1{"Sendpacing1"}, Find1{"Find1"}, Reconnectautomatically1{"Reconnectautomatically1"};
+        Encryption1{"Encryption1"}, Timestamps1{"Timestamps1"}, Sendline1{"Sendline1"}, Sendpacing1{"Sendpacing1"},
+        Find1{"Find1"}, Reconnectautomatically1{"Reconnectautomatically1"};
     MenuItem Ports1{"Ports1"}, Addport1{"Addport1"}, RemovePort1{"RemovePort1"}, SelectPort1{"SelectPort1"};
     MenuItem Debug1{"Debug1"}, Capturelog1{"Capturelog1"}, Stoplogging1{"Stoplogging1"},
         DumpDisplaytoFile1{"DumpDisplaytoFile1"};

@@ -1,4 +1,4 @@
-#include "hexload/busy_state.h"
+#include "window/busy_state.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/main_controls.h"
+#include "window/main_controls.h"
 
 namespace qs {
 namespace {
@@ -82,9 +82,9 @@ MainControls::MainControls() {
     place(ClearButton, "Clear Window", {545, 400, 80, 25});
 
     // Placed by TerminalTools when shown.
-    for (Control* c : std::initializer_list<Control*>{&SendLineModeBox, &SendLineEdit, &SendLineButton, &FindEdit,
-                                                      &FindNextButton, &FindPreviousButton, &FindCaseButton,
-                                                      &FindCloseButton}) {
+    for (Control* c :
+         std::initializer_list<Control*>{&SendLineModeBox, &SendLineEdit, &SendLineButton, &FindEdit, &FindNextButton,
+                                         &FindPreviousButton, &FindCaseButton, &FindCloseButton}) {
         place(*c, "", {}, true);
         c->setVisible(false);
     }
@@ -123,9 +123,18 @@ MainControls::MainControls() {
     menu(Sendpacing1, "Send pacing...");
     menu(Find1, "Find...\tCtrl+F");
     menu(Reconnectautomatically1, "Reconnect automatically", true, true);
-    Options1.children = {&AutoScroll1,   &Parsebackspaces1, &ShowHints1,  &Fixbadchecksumsonload1,
-                         &LoadblindLBonFlashLoads1, &PrintingMode1, &MemoryType1, &Timestamps1,
-                         &Sendline1,     &Sendpacing1,      &Find1,       &Reconnectautomatically1};
+    Options1.children = {&AutoScroll1,
+                         &Parsebackspaces1,
+                         &ShowHints1,
+                         &Fixbadchecksumsonload1,
+                         &LoadblindLBonFlashLoads1,
+                         &PrintingMode1,
+                         &MemoryType1,
+                         &Timestamps1,
+                         &Sendline1,
+                         &Sendpacing1,
+                         &Find1,
+                         &Reconnectautomatically1};
 
     menu(Ports1, "Ports");
     menu(Addport1, "Add Port");
