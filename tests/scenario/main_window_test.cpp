@@ -1,7 +1,9 @@
 // The main window without a port: layout, window keys, hints, about, exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "support/form_fixture.h"
 
@@ -18,11 +20,125 @@ ScreenMetrics screenWith(int frameWidth, int frameHeight, int dpi) {
     return m;
 }
 
+int rightOf(const Bounds& b) { return b.left + b.width; }
+int bottomOf(const Bounds& b) { return b.top + b.height; }
+bool overlap(const Bounds& a, const Bounds& b) {
+    return a.left < rightOf(b) && b.left < rightOf(a) && a.top < bottomOf(b) && b.top < bottomOf(a);
+}
+
+// The buttons and fields above the terminal.
+std::vector<const Control*> topBar(TForm1& f) {
+    std::vector<const Control*> v = {
+        &f.ReloadButton,     &f.LoadButton, &f.VerifyButton,         &f.EraseButton,
+        &f.Label_MemoryType, &f.DumpButton, &f.DisplayButton,        &f.CRCButton,
+        &f.Range_Begin,      &f.Range_End,  &f.WriteRegistersButton, &f.UpdateRegistersButton};
+    for (const Edit* e : f.registerEdits()) v.push_back(e);
+    return v;
+}
+
+// The bottom bar's lower row from left to right; the port label sits above
+// OPEN and CLOSE, and each DTR lamp against its label.
+std::vector<const Control*> bottomRowLeftToRight(TForm1& f) {
+    return {&f.OpenPortButton, &f.ClosePortButton, &f.LoaderButton, &f.RunButton,
+            &f.SETDTRBubble,   &f.Label_DTRSET,    &f.ClearButton};
+}
+
+std::vector<const Control*> bottomBar(TForm1& f) {
+    std::vector<const Control*> v = bottomRowLeftToRight(f);
+    v.insert(v.end(), {&f.Label_PortSetting, &f.CLRDTRBubble, &f.Label_DTRCLR});
+    return v;
+}
+
+// The shown controls of the send line and find bar rows.
+std::vector<const Control*> toolRows(TForm1& f) {
+    std::vector<const Control*> v = {&f.SendLineModeBox, &f.SendLineEdit,       &f.SendLineButton, &f.FindEdit,
+                                     &f.FindNextButton,  &f.FindPreviousButton, &f.FindCaseButton, &f.FindCloseButton};
+    std::erase_if(v, [](const Control* c) { return !c->visible(); });
+    return v;
+}
+
+// Every control placed in the client area.
+std::vector<const Control*> everyPlaced(TForm1& f) {
+    std::vector<const Control*> v = topBar(f);
+    v.insert(v.end(), {&f.Bevel6, &f.Label4, &f.Label3, &f.Label1, &f.Label2, &f.Bevel5, &f.Memo1});
+    for (const Label* l : f.registerLabels()) v.push_back(l);
+    for (const Control* c : bottomBar(f)) v.push_back(c);
+    for (const Control* c : toolRows(f)) v.push_back(c);
+    return v;
+}
+
+std::vector<Bounds> boundsOf(const std::vector<const Control*>& controls) {
+    std::vector<Bounds> v;
+    for (const Control* c : controls) v.push_back(c->bounds());
+    return v;
+}
+
+void expectNoOverlap(const std::vector<const Control*>& controls,
+                     const std::vector<std::pair<const Control*, const Control*>>& touching = {}) {
+    auto mayTouch = [&touching](const Control* a, const Control* b) {
+        return std::find(touching.begin(), touching.end(), std::pair{a, b}) != touching.end() ||
+               std::find(touching.begin(), touching.end(), std::pair{b, a}) != touching.end();
+    };
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            if (mayTouch(controls[i], controls[j])) continue;
+            EXPECT_FALSE(overlap(controls[i]->bounds(), controls[j]->bounds()))
+                << controls[i]->name() << " and " << controls[j]->name();
+        }
+}
+
+// What holds at any size the window lays itself out for, in a client area
+// of clientWidth x clientHeight.
+void expectFittingLayout(TForm1& f, int clientWidth, int clientHeight) {
+    const Bounds memo = f.Memo1.bounds();
+    EXPECT_GT(memo.width, 0);
+    EXPECT_GT(memo.height, 0);
+
+    expectNoOverlap(topBar(f));
+    for (const Control* c : topBar(f)) EXPECT_LE(bottomOf(c->bounds()), memo.top) << c->name();
+    // The separator under the top bar runs as far as the terminal.
+    EXPECT_EQ(rightOf(f.Bevel5.bounds()), rightOf(memo));
+
+    int belowTerminal = bottomOf(memo);
+    for (const Control* c : toolRows(f)) {
+        EXPECT_GE(c->bounds().top, bottomOf(memo)) << c->name();
+        EXPECT_GE(c->bounds().left, memo.left) << c->name();
+        EXPECT_LE(rightOf(c->bounds()), rightOf(memo)) << c->name();
+        belowTerminal = std::max(belowTerminal, bottomOf(c->bounds()));
+    }
+    expectNoOverlap(toolRows(f));
+
+    for (const Control* c : bottomBar(f)) EXPECT_GE(c->bounds().top, belowTerminal) << c->name();
+    const std::vector<const Control*> row = bottomRowLeftToRight(f);
+    for (std::size_t i = 1; i < row.size(); ++i)
+        EXPECT_LT(row[i - 1]->bounds().left, row[i]->bounds().left)
+            << row[i - 1]->name() << " before " << row[i]->name();
+    // Each lamp is drawn against its label; everything else keeps apart.
+    expectNoOverlap(bottomBar(f), {{&f.SETDTRBubble, &f.Label_DTRSET}, {&f.CLRDTRBubble, &f.Label_DTRCLR}});
+    EXPECT_LE(bottomOf(f.Label_PortSetting.bounds()), f.OpenPortButton.bounds().top);
+    EXPECT_LE(bottomOf(f.Label_PortSetting.bounds()), f.ClosePortButton.bounds().top);
+    EXPECT_LE(bottomOf(f.SETDTRBubble.bounds()), f.CLRDTRBubble.bounds().top);
+    EXPECT_LE(bottomOf(f.Label_DTRSET.bounds()), f.Label_DTRCLR.bounds().top);
+
+    for (const Control* c : everyPlaced(f)) {
+        if (!c->visible()) continue;
+        const Bounds b = c->bounds();
+        EXPECT_GE(b.left, 0) << c->name();
+        EXPECT_GE(b.top, 0) << c->name();
+        EXPECT_LE(rightOf(b), clientWidth) << c->name();
+        EXPECT_LE(bottomOf(b), clientHeight) << c->name();
+    }
+}
+
 TEST_F(MainWindow, StartsWithTheDesignLayoutAndStates) {
     EXPECT_EQ(form->Form1.caption(), "Quillstar (0.01 Beta)");
-    EXPECT_EQ(form->Form1.bounds(), (Bounds{429, 197, 640, 480}));
-    EXPECT_EQ(form->Memo1.bounds(), (Bounds{5, 88, 620, 304}));
-    EXPECT_EQ(form->ClearButton.bounds(), (Bounds{545, 400, 80, 25}));
+    const Bounds window = form->Form1.bounds();
+    EXPECT_EQ(window.width, TForm1::kDesignWidth);
+    EXPECT_EQ(window.height, TForm1::kDesignHeight);
+    EXPECT_GE(window.left, 0);
+    EXPECT_GE(window.top, 0);
+    const ScreenMetrics frame;  // the fixture's window has the default frame
+    expectFittingLayout(*form, window.width - frame.frameWidth, window.height - frame.frameHeight);
     EXPECT_EQ(form->Label_PortSetting.caption(), "Port COM1 at baudrate 9600");
     EXPECT_EQ(form->Label_PortSetting.font().colour, colours::red);
     EXPECT_FALSE(form->ReloadButton.enabled());
@@ -39,34 +155,120 @@ TEST_F(MainWindow, StartsWithTheDesignLayoutAndStates) {
     EXPECT_EQ(form->PortSelectionDialog.BaudSelectionBox.items()[5], "11520");
 }
 
-TEST_F(MainWindow, ResizeMovesOnlyTheBottomBarAndTerminal) {
-    form->Form1.setBounds({0, 0, 800, 600});
-    form->FormResize();
-    EXPECT_EQ(form->Memo1.bounds(), (Bounds{5, 88, 780, 424}));
-    EXPECT_EQ(form->LoaderButton.bounds().top, 520);
-    EXPECT_EQ(form->CLRDTRBubble.bounds().top, 536);
-    EXPECT_EQ(form->Label_PortSetting.bounds().top, 514);
-    EXPECT_EQ(form->OpenPortButton.bounds().top, 532);
-    EXPECT_EQ(form->Bevel5.bounds().width, 785);
-    EXPECT_EQ(form->LoadButton.bounds(), (Bounds{82, 8, 50, 25}));
+// From the design size to a larger one the top bar stays put, the terminal
+// takes all the extra room between its margins, and the bottom bar keeps
+// its distance from the bottom edge.
+TEST_F(MainWindow, ResizeGivesTheExtraRoomToTheTerminal) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool toolRows;  // send line and find bar shown
+    };
+    const Case cases[] = {
+        {"design size", TForm1::kDesignWidth, TForm1::kDesignHeight, false},
+        {"one pixel larger", TForm1::kDesignWidth + 1, TForm1::kDesignHeight + 1, false},
+        {"wider only", 1000, TForm1::kDesignHeight, false},
+        {"taller only", TForm1::kDesignWidth, 900, false},
+        {"800 x 600", 800, 600, false},
+        {"1920 x 1080", 1920, 1080, false},
+        {"design size, tool rows shown", TForm1::kDesignWidth, TForm1::kDesignHeight, true},
+        {"800 x 600, tool rows shown", 800, 600, true},
+    };
+    const ScreenMetrics frame;  // the fixture's window has the default frame
+    const int designClientWidth = TForm1::kDesignWidth - frame.frameWidth;
+    const int designClientHeight = TForm1::kDesignHeight - frame.frameHeight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();  // a fresh window for each case
+        SetUp();
+        if (c.toolRows) {
+            form->Sendline1.onClick();
+            form->Find1.onClick();
+            ASSERT_TRUE(form->SendLineEdit.visible());
+            ASSERT_TRUE(form->FindEdit.visible());
+        }
+        const Bounds designMemo = form->Memo1.bounds();
+        const std::vector<Bounds> designTop = boundsOf(topBar(*form));
+        const std::vector<Bounds> designBottom = boundsOf(bottomBar(*form));
 
-    // Below the design size nothing moves.
-    form->Form1.setBounds({0, 0, 639, 700});
+        form->Form1.setBounds({0, 0, c.width, c.height});
+        form->FormResize();
+        const int clientWidth = c.width - frame.frameWidth;
+        const int clientHeight = c.height - frame.frameHeight;
+        expectFittingLayout(*form, clientWidth, clientHeight);
+
+        const Bounds memo = form->Memo1.bounds();
+        EXPECT_EQ(memo.left, designMemo.left);
+        EXPECT_EQ(clientWidth - rightOf(memo), designClientWidth - rightOf(designMemo));
+        EXPECT_EQ(memo.top, designMemo.top);
+        EXPECT_EQ(memo.height - designMemo.height, clientHeight - designClientHeight);
+        EXPECT_EQ(boundsOf(topBar(*form)), designTop);
+        const std::vector<const Control*> bar = bottomBar(*form);
+        for (std::size_t i = 0; i < bar.size(); ++i) {
+            EXPECT_EQ(bar[i]->bounds().left, designBottom[i].left) << bar[i]->name();
+            EXPECT_EQ(clientHeight - bar[i]->bounds().top, designClientHeight - designBottom[i].top) << bar[i]->name();
+        }
+    }
+}
+
+// Below the design size in either direction the window keeps the layout it
+// had, larger than the design's here: nothing moves or shrinks.
+TEST_F(MainWindow, BelowTheDesignSizeNothingMoves) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"one pixel narrower, taller", TForm1::kDesignWidth - 1, 700},
+        {"wider, one pixel shorter", 1024, TForm1::kDesignHeight - 1},
+        {"smaller both ways", 500, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Form1.setBounds({0, 0, 800, 600});
+        form->FormResize();
+        const std::vector<Bounds> before = boundsOf(everyPlaced(*form));
+        form->Form1.setBounds({0, 0, c.width, c.height});
+        form->FormResize();
+        EXPECT_EQ(boundsOf(everyPlaced(*form)), before);
+    }
+}
+
+TEST_F(MainWindow, BackAtTheDesignSizeTheStartLayoutReturns) {
+    const Bounds start = form->Form1.bounds();
+    const std::vector<Bounds> before = boundsOf(everyPlaced(*form));
+    form->Form1.setBounds({0, 0, 1024, 768});
     form->FormResize();
-    EXPECT_EQ(form->Memo1.bounds().height, 424);
+    ASSERT_NE(boundsOf(everyPlaced(*form)), before);
+    form->Form1.setBounds(start);
+    form->FormResize();
+    EXPECT_EQ(boundsOf(everyPlaced(*form)), before);
 }
 
 TEST(MainWindowMetrics, FrameAndDpiCorrectionsApply) {
     MainThread main;
     ScriptedShell shell;
-    // A frame 2 px wider and 10 px taller than the design's, at 120 dpi.
-    TForm1 form(main, shell, screenWith(10, 52, 120));
+    const ScreenMetrics plainScreen;  // the default frame at 96 dpi
+    // A frame 2 px wider and 10 px taller than that, at 120 dpi.
+    const ScreenMetrics screen = screenWith(plainScreen.frameWidth + 2, plainScreen.frameHeight + 10, 120);
+    TForm1 plain(main, shell, plainScreen);
+    TForm1 form(main, shell, screen);
     EXPECT_EQ(form.FrameWidthDelta, 2);
     EXPECT_EQ(form.FrameHeightDelta, 10);
     EXPECT_EQ(form.DpiDelta, 24);
-    // The terminal is 24 px shorter than at 96 dpi, all else equal.
-    EXPECT_EQ(form.Memo1.bounds().height, 480 - 10 - 24 - 176);
-    EXPECT_EQ(form.Memo1.bounds().width, 640 - 2 - 20);
+    // The terminal gives up the room the frame takes, and 24 px more of its
+    // height at 120 dpi.
+    EXPECT_EQ(form.Memo1.bounds().width, plain.Memo1.bounds().width - 2);
+    EXPECT_EQ(form.Memo1.bounds().height, plain.Memo1.bounds().height - 10 - 24);
+    // The bottom bar keeps its distance from the bottom of the client area.
+    const std::vector<const Control*> bar = bottomBar(form);
+    const std::vector<const Control*> plainBar = bottomBar(plain);
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        EXPECT_EQ(bar[i]->bounds().left, plainBar[i]->bounds().left) << bar[i]->name();
+        EXPECT_EQ(bar[i]->bounds().top, plainBar[i]->bounds().top - 10) << bar[i]->name();
+    }
+    expectFittingLayout(form, form.Form1.bounds().width - screen.frameWidth,
+                        form.Form1.bounds().height - screen.frameHeight);
 }
 
 // A frame told once the window exists lays the window out as if it had been

@@ -1,8 +1,11 @@
-// The busy state on a whole window (no port): which controls it saves,
-// disables and restores and in what order, the CANCEL face and the
-// hourglass, and how the memory type label interacts with it.
+// The busy state on a whole window: what a user sees while an operation
+// runs (the controls that would start another one disabled, the hourglass
+// over the working areas, a red CANCEL), that leaving it gives every control
+// back the state it had, and how the memory type label interacts with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,21 +14,11 @@
 namespace qs::test {
 namespace {
 
-const std::vector<std::string> kSavedOrder = {
-    "LoadButton", "VerifyButton",         "EraseButton",           "DumpButton",        "DisplayButton",
-    "CRCButton",  "WriteRegistersButton", "UpdateRegistersButton", "Label_PortSetting", "ClosePortButton",
-    "LoadFile1",  "Clearflash1",          "Verifyfile1",           "MemoryType1",       "SelectPort1"};
-
-const std::vector<std::string> kHourglass = {
-    "Form1",       "Memo1",       "Register_LB", "Register_OCR", "Register_CKCON", "Register_ACON", "Register_PMR",
-    "Register_P0", "Register_P1", "Register_P2", "Register_P3",  "Register_FCNTL", "Range_Begin",   "Range_End"};
-
 class BusyStateTest : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
-        auto saved = form->busy.savedControls();
-        for (Control* c : saved) {
+        for (Control* c : starters()) {
             c->observe([this, c](Property p) {
                 if (p == Property::Enabled) enabledChanges.push_back(c->name());
             });
@@ -33,62 +26,153 @@ protected:
         form->ReloadButton.observe([this](Property p) { reloadEvents.push_back(p); });
     }
 
-    std::vector<bool> savedStates() {
-        std::vector<bool> v;
-        for (Control* c : form->busy.savedControls()) v.push_back(c->enabled());
+    // What would start another operation: the buttons, the port label's
+    // click and the menu items of that kind.
+    std::vector<Control*> starters() {
+        return {&form->LoadButton,
+                &form->VerifyButton,
+                &form->EraseButton,
+                &form->DumpButton,
+                &form->DisplayButton,
+                &form->CRCButton,
+                &form->WriteRegistersButton,
+                &form->UpdateRegistersButton,
+                &form->Label_PortSetting,
+                &form->ClosePortButton,
+                &form->LoadFile1,
+                &form->Clearflash1,
+                &form->Verifyfile1,
+                &form->MemoryType1,
+                &form->SelectPort1};
+    }
+
+    // Controls that have no part in it and must be left alone.
+    std::vector<Control*> bystanders() {
+        std::vector<Control*> v = {&form->Memo1,
+                                   &form->LoaderButton,
+                                   &form->RunButton,
+                                   &form->Label_DTRSET,
+                                   &form->Label_DTRCLR,
+                                   &form->ClearButton,
+                                   &form->Label_MemoryType,
+                                   &form->Range_Begin,
+                                   &form->Range_End,
+                                   &form->OpenPortButton,
+                                   &form->SendFiletoSerialPort1,
+                                   &form->Capturelog1,
+                                   &form->Stoplogging1,
+                                   &form->DumpDisplaytoFile1,
+                                   &form->Saveterminal1,
+                                   &form->Addport1,
+                                   &form->RemovePort1,
+                                   &form->Sendline1,
+                                   &form->Find1,
+                                   &form->AutoScroll1};
+        for (Control* c : form->registerEdits()) v.push_back(c);
         return v;
     }
 
-    // Every control of the window that is neither saved nor ReloadButton.
-    std::vector<Control*> bystanders() {
-        return {&form->Memo1,        &form->LoaderButton,      &form->RunButton,      &form->Label_DTRSET,
-                &form->Label_DTRCLR, &form->ClearButton,       &form->Register_LB,    &form->Label_MemoryType,
-                &form->Range_Begin,  &form->Range_End,         &form->OpenPortButton, &form->SendFiletoSerialPort1,
-                &form->Capturelog1,  &form->DumpDisplaytoFile1};
+    // The working areas, which show the hourglass while busy.
+    std::vector<Control*> workingAreas() {
+        std::vector<Control*> v = {&form->Form1, &form->Memo1, &form->Range_Begin, &form->Range_End};
+        for (Control* c : form->registerEdits()) v.push_back(c);
+        return v;
+    }
+
+    static std::vector<bool> statesOf(const std::vector<Control*>& controls) {
+        std::vector<bool> v;
+        for (Control* c : controls) v.push_back(c->enabled());
+        return v;
+    }
+    std::vector<bool> starterStates() { return statesOf(starters()); }
+
+    std::vector<std::string> sortedChanges() {
+        std::vector<std::string> v = enabledChanges;
+        std::sort(v.begin(), v.end());
+        return v;
     }
 
     std::vector<std::string> enabledChanges;
     std::vector<Property> reloadEvents;
 };
 
-TEST_F(BusyStateTest, SavedControlsAreTheFifteenInTheirOrder) {
-    std::vector<std::string> names;
-    for (Control* c : form->busy.savedControls()) names.push_back(c->name());
-    EXPECT_EQ(names, kSavedOrder);
-    names.clear();
-    for (Control* c : form->busy.hourglassControls()) names.push_back(c->name());
-    EXPECT_EQ(names, kHourglass);
-}
+// From several start states: entering disables every starter and touches
+// nothing else, leaving gives each control exactly its state of before.
+TEST_F(BusyStateTest, EnterDisablesTheStartersAndLeaveRestoresEveryState) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"fresh window, port closed", [] {}},
+        {"port closed, a register edited (WRITE on)",
+         [this] {
+             form->Register_ACON.setText("12");
+             EXPECT_TRUE(form->WriteRegistersButton.enabled());
+         }},
+        {"port open", [this] { ASSERT_TRUE(openPort()); }},
+        {"port open, a register edited (WRITE on)",
+         [this] {
+             ASSERT_TRUE(openPort());
+             form->Register_P1.setText("FF");
+             EXPECT_TRUE(form->WriteRegistersButton.enabled());
+         }},
+        {"port open, External memory type",
+         [this] {
+             ASSERT_TRUE(openPort());
+             form->Label_MemoryType.onClick();
+         }},
+        // Some starters and bystanders off that are on in a fresh window, so
+        // that restoring cannot pass for enabling everything.
+        {"mixed by hand",
+         [this] {
+             auto s = starters();
+             for (std::size_t i = 0; i < s.size(); ++i) s[i]->setEnabled(i % 3 != 1);
+             auto b = bystanders();
+             for (std::size_t i = 0; i < b.size(); ++i) b[i]->setEnabled(i % 2 == 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();  // a fresh window for each case
+        SetUp();
+        c.prepare();
+        if (HasFatalFailure()) return;
+        const std::vector<bool> starterBefore = starterStates();
+        const std::vector<bool> bystanderBefore = statesOf(bystanders());
+        std::vector<std::string> wereOn;
+        for (Control* s : starters())
+            if (s->enabled()) wereOn.push_back(s->name());
+        std::sort(wereOn.begin(), wereOn.end());
+        enabledChanges.clear();
 
-TEST_F(BusyStateTest, EnterDisablesInOrderAndLeaveRestoresInOrder) {
-    // A mixed pattern, so that restoring cannot be mistaken for enabling.
-    std::vector<bool> before;
-    for (std::size_t i = 0; i < kSavedOrder.size(); ++i) before.push_back(i % 3 != 1);
-    auto saved = form->busy.savedControls();
-    for (std::size_t i = 0; i < saved.size(); ++i) saved[i]->setEnabled(before[i]);
-    for (Control* c : bystanders()) c->setEnabled(true);
-    enabledChanges.clear();
+        form->busy.EnterBusyMode();
+        for (Control* s : starters()) EXPECT_FALSE(s->enabled()) << s->name();
+        EXPECT_EQ(statesOf(bystanders()), bystanderBefore);
+        EXPECT_TRUE(form->ReloadButton.enabled());
+        EXPECT_TRUE(form->state.Busy.load());
+        EXPECT_EQ(form->ReloadButton.caption(), "CANCEL");
+        EXPECT_EQ(form->ReloadButton.font().colour, colours::red);
+        // One change each for a view to mirror, none for those already off.
+        EXPECT_EQ(sortedChanges(), wereOn);
 
-    form->busy.EnterBusyMode();
-    std::vector<std::string> expectedOff;
-    for (std::size_t i = 0; i < kSavedOrder.size(); ++i)
-        if (before[i]) expectedOff.push_back(kSavedOrder[i]);
-    EXPECT_EQ(enabledChanges, expectedOff);
-    EXPECT_EQ(savedStates(), std::vector<bool>(kSavedOrder.size(), false));
-    for (Control* c : bystanders()) EXPECT_TRUE(c->enabled()) << c->name();
-    EXPECT_TRUE(form->state.Busy.load());
-
-    enabledChanges.clear();
-    form->busy.LeaveBusyMode();
-    EXPECT_EQ(enabledChanges, expectedOff);  // back on, in the same order
-    EXPECT_EQ(savedStates(), before);
-    for (Control* c : bystanders()) EXPECT_TRUE(c->enabled()) << c->name();
+        enabledChanges.clear();
+        form->busy.LeaveBusyMode();
+        EXPECT_EQ(starterStates(), starterBefore);
+        EXPECT_EQ(statesOf(bystanders()), bystanderBefore);
+        EXPECT_EQ(sortedChanges(), wereOn);
+        EXPECT_FALSE(form->state.Busy.load());
+        EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
+    }
 }
 
 TEST_F(BusyStateTest, CancelFaceAndHourglassWhileBusy) {
     form->state.DumpRunning = true;
     ASSERT_FALSE(form->ReloadButton.enabled());
     reloadEvents.clear();
+    const std::vector<Control*> pointerKept = {
+        &form->LoaderButton, &form->ReloadButton, &form->Label_MemoryType, &form->Label_PortSetting,
+        &form->ClearButton,  &form->LoadButton,   &form->OpenPortButton,   &form->WriteRegistersButton};
 
     form->busy.EnterBusyMode();
     EXPECT_TRUE(form->ReloadButton.enabled());
@@ -97,10 +181,8 @@ TEST_F(BusyStateTest, CancelFaceAndHourglassWhileBusy) {
     EXPECT_TRUE(form->ReloadButton.font().bold);
     ASSERT_FALSE(reloadEvents.empty());
     EXPECT_EQ(reloadEvents.back(), Property::Repaint);  // drawn after the change, not before
-    for (Control* c : form->busy.hourglassControls()) EXPECT_EQ(c->cursor(), Cursor::Hourglass) << c->name();
-    for (Control* c : {static_cast<Control*>(&form->LoaderButton), static_cast<Control*>(&form->ReloadButton),
-                       static_cast<Control*>(&form->Label_MemoryType)})
-        EXPECT_EQ(c->cursor(), Cursor::Default) << c->name();
+    for (Control* c : workingAreas()) EXPECT_EQ(c->cursor(), Cursor::Hourglass) << c->name();
+    for (Control* c : pointerKept) EXPECT_EQ(c->cursor(), Cursor::Default) << c->name();
 
     form->busy.LeaveBusyMode();
     EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
@@ -109,7 +191,7 @@ TEST_F(BusyStateTest, CancelFaceAndHourglassWhileBusy) {
     EXPECT_FALSE(form->ReloadButton.enabled());  // no hex file known
     EXPECT_FALSE(form->state.Busy.load());
     EXPECT_FALSE(form->state.DumpRunning.load());
-    for (Control* c : form->busy.hourglassControls()) EXPECT_EQ(c->cursor(), Cursor::Default) << c->name();
+    for (Control* c : workingAreas()) EXPECT_EQ(c->cursor(), Cursor::Default) << c->name();
 }
 
 TEST_F(BusyStateTest, LeaveEnablesReloadOnlyWithALastHexFile) {
@@ -126,7 +208,7 @@ TEST_F(BusyStateTest, LeaveEnablesReloadOnlyWithALastHexFile) {
 }
 
 TEST_F(BusyStateTest, MemoryTypeLabelStaysLiveAndLeaveRestoresTheSavedButtons) {
-    for (Control* c : form->busy.savedControls()) c->setEnabled(true);
+    for (Control* c : starters()) c->setEnabled(true);
     form->Label_MemoryType.setEnabled(true);
     form->busy.EnterBusyMode();
     EXPECT_FALSE(form->MemoryType1.enabled());
@@ -143,34 +225,34 @@ TEST_F(BusyStateTest, MemoryTypeLabelStaysLiveAndLeaveRestoresTheSavedButtons) {
 
     form->busy.LeaveBusyMode();  // the states of before, not of the type now shown
     EXPECT_EQ(form->state.memoryType.load(), MemoryType::Encryption);
-    EXPECT_EQ(savedStates(), std::vector<bool>(kSavedOrder.size(), true));
+    EXPECT_EQ(starterStates(), std::vector<bool>(starters().size(), true));
 }
 
 TEST_F(BusyStateTest, NestedEntryKeepsTheOuterSetUntilTheOutermostLeave) {
-    auto saved = form->busy.savedControls();
+    auto saved = starters();
     for (std::size_t i = 0; i < saved.size(); ++i) saved[i]->setEnabled(i % 2 == 0);
-    const std::vector<bool> before = savedStates();
+    const std::vector<bool> before = starterStates();
 
     form->busy.EnterBusyMode();
     form->Label_MemoryType.onClick();  // External re-enables Dump, Display, CRC
     form->busy.EnterBusyMode();        // a second operation starts from them
-    EXPECT_EQ(savedStates(), std::vector<bool>(kSavedOrder.size(), false));
+    EXPECT_EQ(starterStates(), std::vector<bool>(starters().size(), false));
 
     form->busy.LeaveBusyMode();  // the inner one ends: still busy
     EXPECT_TRUE(form->state.Busy.load());
     EXPECT_EQ(form->ReloadButton.caption(), "CANCEL");
-    EXPECT_EQ(savedStates(), std::vector<bool>(kSavedOrder.size(), false));
+    EXPECT_EQ(starterStates(), std::vector<bool>(starters().size(), false));
     EXPECT_EQ(form->Memo1.cursor(), Cursor::Hourglass);
 
     form->busy.LeaveBusyMode();
     EXPECT_FALSE(form->state.Busy.load());
     EXPECT_EQ(form->ReloadButton.caption(), "RELOAD");
-    EXPECT_EQ(savedStates(), before);
+    EXPECT_EQ(starterStates(), before);
     EXPECT_EQ(form->Memo1.cursor(), Cursor::Default);
 }
 
 TEST_F(BusyStateTest, StrayLeaveShowsReloadAndTouchesNoSavedControl) {
-    for (Control* c : form->busy.savedControls()) c->setEnabled(true);
+    for (Control* c : starters()) c->setEnabled(true);
     form->state.Busy = true;  // a reload that handed over, say
     form->ReloadButton.setCaption("CANCEL");
     enabledChanges.clear();
