@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/preferences.h"
+#include "app/settings_file.h"
 #include "platform/files.h"
 #include "protocol/loader_clock.h"
 
@@ -30,6 +31,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       entry(channel, serial, clock),
       commands(channel, router),
       loader(*this, state, serial, terminal, entry),
+      lineControl(*this, terminal, serial, entry),
       registers(*this, shell, terminal, commands),
       busy(*this, state),
       range(*this, state),
@@ -39,12 +41,13 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, commands, clock, busy,
                               registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
-      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy}) {
+      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
     recordStartDirectory();
     ColourIndex = 0;
     ports.fillBaudRates();
     if (preferencesFile == PreferencesFile::Used) readPreferences(*this, screen.screens);
+    readSettings();
     ports.ShowPortSetting(ports.selectedPortName(), ports.selectedRate());
     ports.ColourPortSetting(false);
     DpiDelta = screen.dpi != 96 ? screen.dpi - 96 : 0;
@@ -58,6 +61,7 @@ TForm1::~TForm1() {
     serial.onOpenFailed = nullptr;
     serial.onDisconnected = nullptr;
     serial.onDeviceBack = nullptr;
+    serial.onModemLines = nullptr;
 }
 
 // Outer size 640 x 480, then how far the client area falls short of the
@@ -83,6 +87,7 @@ void TForm1::wireEvents() {
     wirePortEvents();
     wireTerminalEvents();
     wireLoaderEvents();
+    wireLineControlEvents();
     wireMemoryEvents();
     wireLoadEvents();
 }
@@ -95,11 +100,17 @@ void TForm1::wireWindowEvents() {
 }
 
 void TForm1::wirePortEvents() {
-    OpenPortButton.onClick = [this] { ports.OpenPortButtonClick(); };
+    OpenPortButton.onClick = [this] {
+        lineControl.portOpened();
+        ports.OpenPortButtonClick();
+    };
     ClosePortButton.onClick = [this] { ports.ClosePortButtonClick(); };
     SelectPort1.onClick = [this] { ports.SelectPort1Click(); };
     Label_PortSetting.onDblClick = [this] { ports.Click_PortSettingLabel(); };
-    PortSelectionDialog.OpenportButton.onClick = [this] { ports.OpenportButtonClick(); };
+    PortSelectionDialog.OpenportButton.onClick = [this] {
+        lineControl.portOpened();
+        ports.OpenportButtonClick();
+    };
     PortSelectionDialog.CloseportButton.onClick = [this] { ports.CloseportButtonClick(); };
     PortSelectionDialog.BaudSelectionBox.onChange = [this] { ports.BaudSelectionBoxChange(); };
     PortSelectionDialog.PortSelectionBox.onChange = [this] { ports.PortSelectionBoxChange(); };
@@ -144,6 +155,33 @@ void TForm1::wireLoaderEvents() {
         labels[i]->onClick = [this] { registers.WriteOrUpdateRegisters(); };
         edits[i]->onChange = [this, i] { registers.RegisterChange(i); };
     }
+}
+
+void TForm1::wireLineControlEvents() {
+    Linecontrol1.onClick = [this] { lineControl.Linecontrol1Click(); };
+    Label_RTSSET.onClick = [this] { lineControl.Label_RTSSETClick(); };
+    Label_RTSCLR.onClick = [this] { lineControl.Label_RTSCLRClick(); };
+    BreakButton.onClick = [this] { lineControl.BreakButtonClick(); };
+    Sendbreak1.onClick = [this] { lineControl.Sendbreak1Click(); };
+    Resetwiring1.onClick = [this] { lineControl.Resetwiring1Click(); };
+    lineControl.dialog.OKBtn.onClick = [this] { lineControl.ResetWiringOKClick(); };
+    lineControl.dialog.CancelBtn.onClick = [this] { lineControl.ResetWiringCancelClick(); };
+    lineControl.onRowsChanged = [this] { FormResize(); };
+    lineControl.onOptionsChanged = [this](const LineOptions& options) {
+        if (preferencesFile != PreferencesFile::Used) return;
+        if (!writeSettingsFile(state.StartDirectory, options))
+            terminal.AddTerminalLine(std::string("Could not write the settings file ") + kSettingsFileName + ".");
+    };
+    serial.onModemLines = [this](std::optional<ModemLines> lines) { lineControl.showModemLines(lines); };
+}
+
+void TForm1::readSettings() {
+    LineOptions options;
+    if (preferencesFile == PreferencesFile::Used &&
+        readSettingsFile(state.StartDirectory, options) == SettingsRead::Damaged)
+        terminal.AddTerminalLine(std::string("The settings file ") + kSettingsFileName +
+                                 " could not be read: the reset wiring and break length are the defaults.");
+    lineControl.apply(options);
 }
 
 void TForm1::wireMemoryEvents() {

@@ -22,6 +22,7 @@
 #include "protocol/loader_clock.h"
 #include "protocol/loader_commands.h"
 #include "protocol/loader_entry.h"
+#include "serial/line_control.h"
 #include "serial/port_devices.h"
 #include "serial/port_dialogs.h"
 #include "serial/port_names.h"
@@ -113,6 +114,7 @@ public:
     LoaderEntry entry;
     LoaderCommands commands;
     LoaderControls loader;
+    LineControl lineControl;
     RegisterPanel registers;
     BusyState busy;
     MemoryRange range;
@@ -144,6 +146,10 @@ private:
     void wirePortEvents();
     void wireTerminalEvents();
     void wireLoaderEvents();
+    void wireLineControlEvents();
+    // The settings file's options, or the defaults (a damaged file says so
+    // in the terminal).
+    void readSettings();
     void wireMemoryEvents();
     void wireLoadEvents();
     void recordStartDirectory();

@@ -6,7 +6,8 @@
 
 namespace qs {
 
-PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router) {
+PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
+                               const ResetWiring& wiring) {
     OpenFailure why = OpenFailure::Other;
     std::unique_ptr<SerialDevice> device = openSerialDevice(portName, &why);
     if (!device) {
@@ -18,9 +19,10 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
     }
     LineSettings settings;
     if (!device->getSettings(settings)) return {nullptr, {texts::kGetStateFailed}};
-    // Built before the line is set up, so that DTR goes through setDtr.
-    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router));
-    port->raiseDtr();
+    // Built before the line is set up, so that the reset line goes through
+    // the wiring.
+    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router, wiring));
+    port->raiseReset();
     settings.baudRate = baudRate;
     settings.dataBits = 8;
     settings.parity = Parity::None;
@@ -32,8 +34,8 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
     return {std::move(port), {}};
 }
 
-HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router)
-    : device_(std::move(device)), router_(router) {}
+HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring)
+    : device_(std::move(device)), router_(router), wiring_(wiring) {}
 
 HeadlessPort::~HeadlessPort() {
     {
@@ -49,9 +51,11 @@ bool HeadlessPort::writeBlock(std::string_view bytes) {
     return device_->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-void HeadlessPort::setDtr(bool on) {
-    dtrLineWorks_ = device_->setDtr(on);
-    dtrRaised_ = on;
+void HeadlessPort::setResetLevel(bool high) {
+    resetLineWorks_ = driveResetLines(
+        wiring_, high, [this](bool on) { return device_->setDtr(on); },
+        [this](bool on) { return device_->setRts(on); });
+    resetRaised_ = high;
 }
 
 void HeadlessPort::readLoop() {

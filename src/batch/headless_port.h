@@ -18,6 +18,7 @@
 #include "platform/serial_device.h"
 #include "protocol/line_writer.h"
 #include "protocol/reset_line.h"
+#include "protocol/reset_wiring.h"
 
 namespace qs {
 
@@ -37,9 +38,10 @@ public:
     static constexpr std::chrono::milliseconds kReadFailurePause{1000};
 
     // Opens `portName`, sets it to 8N1 at `baudRate` as the window does
-    // (DTR raised before the rate is applied) and starts reading into
-    // `router`, which must outlive the port.
-    static PortOpening open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router);
+    // (the reset line raised before the rate is applied, through `wiring`)
+    // and starts reading into `router`, which must outlive the port.
+    static PortOpening open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
+                            const ResetWiring& wiring = {});
 
     // Stops the receive thread, waits for it and closes the device.
     ~HeadlessPort() override;
@@ -49,24 +51,25 @@ public:
     bool writeBlock(std::string_view bytes) override;
     bool disconnected() const override { return gone_.load(); }
 
-    void raiseDtr() override { setDtr(true); }
-    void dropDtr() override { setDtr(false); }
-    bool dtrRaised() const override { return dtrRaised_.load(); }
-    // Whether the last DTR call reached a line: false for a pseudo-terminal,
-    // which has none.
-    bool dtrLineWorks() const { return dtrLineWorks_.load(); }
+    void raiseReset() override { setResetLevel(true); }
+    void dropReset() override { setResetLevel(false); }
+    bool resetRaised() const override { return resetRaised_.load(); }
+    // Whether the last reset line call reached a line: false for a
+    // pseudo-terminal, which has none, and for a wiring of none.
+    bool resetLineWorks() const { return resetLineWorks_.load(); }
 
 private:
-    HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router);
-    void setDtr(bool on);
+    HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring);
+    void setResetLevel(bool high);
     void readLoop();
 
     std::unique_ptr<SerialDevice> device_;
     ChunkRouter& router_;
     std::atomic<bool> running_{true};
     std::atomic<bool> gone_{false};
-    std::atomic<bool> dtrRaised_{false};
-    std::atomic<bool> dtrLineWorks_{false};
+    const ResetWiring wiring_;
+    std::atomic<bool> resetRaised_{false};
+    std::atomic<bool> resetLineWorks_{false};
     std::mutex stopMutex_;
     std::condition_variable stopped_;
     std::thread receiver_;

@@ -115,21 +115,24 @@ private:
         report(JobProgress::Phase::Opening);
         if (!isListedBaudText(request_.baudText))
             return failure(JobVerdict::NotAvailable, "No such baud rate in the list: " + request_.baudText);
-        PortOpening opening = HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_);
+        PortOpening opening =
+            HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_, request_.reset);
         if (!opening.port) {
             for (std::string& line : opening.failure) result_.messages.push_back(std::move(line));
             return JobVerdict::PortUnavailable;
         }
         port_ = std::move(opening.port);
         session_ = std::make_unique<LoaderSession>(router_, *port_);
+        session_->entry.setPauses(request_.reset.pulse, request_.reset.loaderWait);
         return JobVerdict::Success;
     }
 
     bool enterLoader() {
         report(JobProgress::Phase::EnteringLoader);
-        // A line without DTR (a pseudo-terminal) gains nothing from the
-        // reset's pauses; the loader answers CR LF all the same.
-        if (port_->dtrLineWorks()) {
+        // A line without modem lines (a pseudo-terminal, or no reset wired)
+        // gains nothing from the reset's pauses; the loader answers CR LF
+        // all the same.
+        if (port_->resetLineWorks()) {
             session_->entry.pulseReset(DtrDrop::WhenRaised);
             session_->entry.awaitStart();
         } else {
@@ -245,7 +248,7 @@ private:
     // dropped, the chip is reset into its loader and woken with CR LF.
     void returnToPrompt() {
         router_.setDiscardReceived(true);
-        if (port_->dtrLineWorks()) {
+        if (port_->resetLineWorks()) {
             session_->entry.pulseReset(DtrDrop::Always);
             session_->entry.awaitStart();
         }

@@ -34,6 +34,7 @@
 
 #include "protocol/memory_type.h"
 #include "protocol/record_transfer.h"
+#include "protocol/reset_wiring.h"
 
 namespace qs {
 
@@ -57,6 +58,7 @@ struct JobRequest {
     std::string begin, end;             // Crc, Dump, Display: the range field texts
     std::string outputFile;             // Dump, Display: where to write; empty: kept in the result
     std::vector<RegisterValue> writes;  // WriteRegisters, in any order
+    ResetWiring reset;                  // how the adapter's lines reset the chip
 };
 
 // What a job is doing; progress comes on the port thread.

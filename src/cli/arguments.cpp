@@ -10,6 +10,7 @@
 #include "platform/serial_device.h"
 #include "protocol/address_range.h"
 #include "protocol/loader_commands.h"
+#include "protocol/reset_wiring.h"
 
 namespace qs::cli {
 namespace {
@@ -82,7 +83,15 @@ std::string sharedOutputFile(const Arguments& a) {
     return {};
 }
 
-constexpr std::array<OptionRow, 12> kOptions{{
+std::string setReset(Arguments& a, const std::string& v) {
+    const std::optional<ResetWiring> wiring = resetWiringForName(v);
+    if (!wiring)
+        return "--reset takes dtr, rts, both, dtr-inverted, rts-inverted, both-inverted or none, not '" + v + "'";
+    a.reset = *wiring;
+    return {};
+}
+
+constexpr std::array<OptionRow, 13> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -101,6 +110,10 @@ constexpr std::array<OptionRow, 12> kOptions{{
          return std::string();
      }},
     {"--memory", "", "TYPE", "flash (default), external or encryption", setMemory},
+    {"--reset", "", "WIRING",
+     "the line that resets the chip: dtr (default), rts, both, dtr-inverted, rts-inverted, both-inverted, or none "
+     "(no reset: the loader is only sent CR LF)",
+     setReset},
     {"--erase", "", "", "load, verify: erase the flash first",
      [](Arguments& a, const std::string&) {
          a.erase = true;
@@ -159,7 +172,7 @@ constexpr std::array<CommandRow, 8> kCommands{{
     {"display", "BEGIN END", "read a range as a listing, 16 bytes a line", JobCommand::Display, 2, 2},
     {"registers", "[NAME=HH]...", "print the ten registers, or write the ones named, then print them",
      JobCommand::ReadRegisters, 0, kRegisterCount},
-    {"reset", "", "reset the chip into its loader (DTR) and get its prompt", JobCommand::Reset, 0, 0},
+    {"reset", "", "reset the chip into its loader (see --reset) and get its prompt", JobCommand::Reset, 0, 0},
 }};
 
 const OptionRow* findOption(std::string_view word) {
@@ -342,6 +355,7 @@ JobRequest requestFor(const Arguments& a, const std::string& port) {
     r.end = a.end;
     r.outputFile = a.output.empty() ? std::string() : outputFileFor(a.output, port, a.ports.size());
     r.writes = a.writes;
+    r.reset = a.reset;
     return r;
 }
 

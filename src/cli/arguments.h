@@ -20,6 +20,7 @@ struct Arguments {
     std::string begin, end;   // crc, dump, display
     std::string output;       // -o
     std::vector<RegisterValue> writes;
+    ResetWiring reset;  // --reset
     bool erase = false;
     bool verify = false;
     bool blind = false;

@@ -10,8 +10,6 @@
 
 namespace qs {
 
-using loader::kDtrPause;
-
 LoaderControls::LoaderControls(MainControls& ui, AppState& state, SerialLink& link, Terminal& terminal,
                                LoaderEntry& entry)
     : ui_(ui), state_(state), link_(link), terminal_(terminal), entry_(entry) {}
@@ -31,20 +29,20 @@ bool LoaderControls::LoaderButtonClick() {
 
 void LoaderControls::Label_DTRSETClick() {
     if (state_.DtrIsSet) link_.ClearDtr();
-    std::this_thread::sleep_for(kDtrPause);
+    std::this_thread::sleep_for(entry_.pulseLength());
     link_.SetDtr();
 }
 
 void LoaderControls::Label_DTRCLRClick() {
     if (!state_.DtrIsSet) link_.SetDtr();
-    std::this_thread::sleep_for(kDtrPause);
+    std::this_thread::sleep_for(entry_.pulseLength());
     link_.ClearDtr();
 }
 
 void LoaderControls::RunButtonClick() {
     if (!state_.DtrIsSet) {
         link_.SetDtr();
-        std::this_thread::sleep_for(kDtrPause);
+        std::this_thread::sleep_for(entry_.pulseLength());
     }
     link_.ClearDtr();
 }

@@ -28,6 +28,8 @@ namespace colours {
 inline constexpr Colour black = Colour::rgb(0, 0, 0);
 inline constexpr Colour red = Colour::rgb(255, 0, 0);
 inline constexpr Colour green = Colour::rgb(0, 128, 0);
+inline constexpr Colour lime = Colour::rgb(0, 255, 0);
+inline constexpr Colour grey = Colour::rgb(160, 160, 160);
 }  // namespace colours
 
 struct Font {

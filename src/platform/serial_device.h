@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qs {
@@ -21,6 +22,15 @@ struct LineSettings {
     int dataBits = 8;
     Parity parity = Parity::None;
     int stopBits = 1;
+};
+
+// The input lines of the modem interface, as the driver last saw them.
+struct ModemLines {
+    bool cts = false;
+    bool dsr = false;
+    bool dcd = false;
+    bool ri = false;
+    bool operator==(const ModemLines&) const = default;
 };
 
 class SerialDevice {
@@ -50,6 +60,14 @@ public:
 
     // Raises (true) or drops DTR. False where the device has no such line.
     virtual bool setDtr(bool on) = 0;
+    // The same for RTS.
+    virtual bool setRts(bool /*on*/) { return false; }
+    // Holds the line in the break state for `length`, then releases it;
+    // blocks the calling thread meanwhile. False where the device cannot.
+    virtual bool sendBreak(std::chrono::milliseconds /*length*/) { return false; }
+    // CTS, DSR, DCD and RI now; nothing where the device has no such lines
+    // (a pseudo-terminal). Any thread.
+    virtual std::optional<ModemLines> modemLines() { return std::nullopt; }
 
     // After a failed read: true when the device has gone (unplugged: its
     // node no longer exists, or the driver reported a hang-up), false when

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/serial_device.h"
 
@@ -188,14 +189,29 @@ public:
         return true;
     }
 
-    bool setDtr(bool on) override {
-        // A pseudo-terminal has no modem lines and refuses this (ENOTTY or
-        // EINVAL); callers ignore the result.
-        int bits = TIOCM_DTR;
-        return ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+    bool setDtr(bool on) override { return setModemBit(TIOCM_DTR, on); }
+    bool setRts(bool on) override { return setModemBit(TIOCM_RTS, on); }
+
+    bool sendBreak(std::chrono::milliseconds length) override {
+        // TIOCSBRK/TIOCCBRK rather than tcsendbreak, whose length the driver
+        // picks: the user chose this one.
+        if (::ioctl(fd_, TIOCSBRK) != 0) return false;
+        std::this_thread::sleep_for(length);
+        return ::ioctl(fd_, TIOCCBRK) == 0;
+    }
+
+    std::optional<ModemLines> modemLines() override {
+        int bits = 0;
+        if (::ioctl(fd_, TIOCMGET, &bits) != 0) return std::nullopt;
+        return ModemLines{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_CAR) != 0,
+                          (bits & TIOCM_RNG) != 0};
     }
 
 private:
+    // A pseudo-terminal has no modem lines and refuses this (ENOTTY or
+    // EINVAL).
+    bool setModemBit(int bit, bool on) { return ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0; }
+
     // An unplugged USB adapter's tty stays open as a zombie that fails every
     // read with EIO and reports POLLHUP; a closed pty master does the same.
     bool hungUp() const {

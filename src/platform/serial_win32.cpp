@@ -87,7 +87,7 @@ public:
         dcb.fErrorChar = FALSE;
         dcb.fNull = FALSE;
         dcb.fAbortOnError = FALSE;
-        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        dcb.fRtsControl = rtsOn_.load() ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
         // SetCommState drives DTR as the DCB says: keep the line as it is.
         dcb.fDtrControl = dtrOn_.load() ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
         if (!::SetCommState(port_, &dcb) || !setTimeouts(in.baudRate)) return false;
@@ -157,6 +157,24 @@ public:
         return ::EscapeCommFunction(port_, on ? SETDTR : CLRDTR) != 0;
     }
 
+    bool setRts(bool on) override {
+        rtsOn_.store(on);
+        return ::EscapeCommFunction(port_, on ? SETRTS : CLRRTS) != 0;
+    }
+
+    bool sendBreak(std::chrono::milliseconds length) override {
+        if (!::SetCommBreak(port_)) return false;
+        ::Sleep(static_cast<DWORD>(length.count()));
+        return ::ClearCommBreak(port_) != 0;
+    }
+
+    std::optional<ModemLines> modemLines() override {
+        DWORD bits = 0;
+        if (!::GetCommModemStatus(port_, &bits)) return std::nullopt;
+        return ModemLines{(bits & MS_CTS_ON) != 0, (bits & MS_DSR_ON) != 0, (bits & MS_RLSD_ON) != 0,
+                          (bits & MS_RING_ON) != 0};
+    }
+
     bool gone() const override { return gone_.load(); }
 
     // False when the driver refuses the time-outs.
@@ -221,6 +239,7 @@ private:
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> gone_{false};
     std::atomic<bool> dtrOn_{false};
+    std::atomic<bool> rtsOn_{true};  // raised at open, as the system does
     std::mutex writeMutex_;
     std::mutex settingsMutex_;
     // The byte the reader's wait read, handed out by its next read.

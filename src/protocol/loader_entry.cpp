@@ -8,17 +8,26 @@
 namespace qs {
 
 LoaderEntry::LoaderEntry(CommandChannel& channel, ResetLine& line, LoaderClock& clock)
-    : channel_(channel), line_(line), clock_(clock) {}
+    : channel_(channel),
+      line_(line),
+      clock_(clock),
+      pulseMs_(loader::kDtrPause.count()),
+      loaderStartMs_(loader::kDtrPause.count()) {}
 
-void LoaderEntry::pulseReset(DtrDrop drop) {
-    if (drop == DtrDrop::Always || line_.dtrRaised()) {
-        line_.dropDtr();
-        clock_.pause(loader::kDtrPause);
-    }
-    line_.raiseDtr();
+void LoaderEntry::setPauses(std::chrono::milliseconds pulse, std::chrono::milliseconds loaderStart) {
+    pulseMs_ = pulse.count();
+    loaderStartMs_ = loaderStart.count();
 }
 
-void LoaderEntry::awaitStart() { clock_.pause(loader::kDtrPause); }
+void LoaderEntry::pulseReset(DtrDrop drop) {
+    if (drop == DtrDrop::Always || line_.resetRaised()) {
+        line_.dropReset();
+        clock_.pause(pulseLength());
+    }
+    line_.raiseReset();
+}
+
+void LoaderEntry::awaitStart() { clock_.pause(std::chrono::milliseconds(loaderStartMs_.load())); }
 
 void LoaderEntry::awaitGreeting() {
     channel_.SendCommandAndWait({}, loader::kGreetingWait);

@@ -5,6 +5,8 @@
 // Runs on the caller's thread and blocks it for the pauses and waits.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -24,7 +26,12 @@ public:
     // The pauses go through `clock` (systemClock() unless a test steps it).
     LoaderEntry(CommandChannel& channel, ResetLine& line, LoaderClock& clock);
 
-    // DTR dropped for kDtrPause, then raised (see DtrDrop).
+    // The reset's pulse and the loader's start after it, as the wiring
+    // gives them (both loader::kDtrPause until set). Any thread.
+    void setPauses(std::chrono::milliseconds pulse, std::chrono::milliseconds loaderStart);
+    std::chrono::milliseconds pulseLength() const { return std::chrono::milliseconds(pulseMs_.load()); }
+
+    // The reset line dropped for the pulse, then raised (see DtrDrop).
     void pulseReset(DtrDrop drop);
     // The pause after a reset in which the loader starts.
     void awaitStart();
@@ -45,6 +52,8 @@ private:
     CommandChannel& channel_;
     ResetLine& line_;
     LoaderClock& clock_;
+    std::atomic<long long> pulseMs_;
+    std::atomic<long long> loaderStartMs_;
 };
 
 }  // namespace qs

@@ -8,9 +8,9 @@ public:
     virtual ~ResetLine() = default;
     // Raises DTR (the chip runs) or drops it (the chip is held in reset). A
     // line without DTR ignores both.
-    virtual void raiseDtr() = 0;
-    virtual void dropDtr() = 0;
-    virtual bool dtrRaised() const = 0;
+    virtual void raiseReset() = 0;
+    virtual void dropReset() = 0;
+    virtual bool resetRaised() const = 0;
 };
 
 }  // namespace qs

@@ -12,6 +12,7 @@
 #include "qt/dialog_views.h"
 #include "qt/dialog_window.h"
 #include "qt/keys.h"
+#include "qt/line_control_views.h"
 #include "qt/look.h"
 #include "qt/memo_view.h"
 #include "qt/menu_view.h"
@@ -127,6 +128,7 @@ void MainWindow::buildControls() {
     label(f.Label_DTRCLR);
     button(f.ClearButton);
     new TerminalToolViews(f, c, this, widgets_, [this] { return frame_; });
+    new LineControlViews(f, c, this, widgets_, [this] { return frame_; });
 }
 
 QWidget* MainWindow::widgetFor(const Control& c) {

@@ -129,9 +129,37 @@ std::int32_t SerialLink::ChangeBaudRate(std::int32_t rate) {
 bool SerialLink::SetDtrLine(bool on) {
     auto device = port();
     if (!device) return false;
-    const bool reached = device->setDtr(on);
+    const bool reached = driveResetLines(
+        resetWiring(), on, [&](bool level) { return device->setDtr(level); },
+        [&](bool level) { return device->setRts(level); });
     dtrLineWorks_ = reached;
     return reached;
+}
+
+void SerialLink::setResetWiring(const ResetWiring& wiring) {
+    std::lock_guard lock(portMutex_);
+    wiring_ = wiring;
+}
+
+ResetWiring SerialLink::resetWiring() {
+    std::lock_guard lock(portMutex_);
+    return wiring_;
+}
+
+bool SerialLink::SetRtsLine(bool on) {
+    auto device = port();
+    return device && device->setRts(on);
+}
+
+bool SerialLink::SendBreak(std::chrono::milliseconds length) {
+    auto device = port();
+    return device && device->sendBreak(length);
+}
+
+std::optional<ModemLines> SerialLink::modemLines() {
+    auto device = port();
+    if (!device) return std::nullopt;
+    return device->modemLines();
 }
 
 void SerialLink::SetDtr() {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/shell.h"
 #include "protocol/line_writer.h"
 #include "protocol/reset_line.h"
+#include "protocol/reset_wiring.h"
 #include "serial/port_reconnect.h"
 #include "window/app_state.h"
 #include "window/main_controls.h"
@@ -69,6 +72,10 @@ public:
     // Set when the open device went away, until the next startReceiving: a
     // long operation stops waiting for answers that cannot come.
     bool disconnected() const override { return disconnected_.load(); }
+    // Called on the main thread with the input lines as a receive thread
+    // sees them: at its start and whenever they change; nothing where the
+    // device has no such lines.
+    std::function<void(std::optional<ModemLines>)> onModemLines;
     // Called on the main thread once a receive thread has opened its device
     // and applied the line settings, before it reads (the command line waits
     // for it). Set before startReceiving.
@@ -87,18 +94,30 @@ public:
     // port is open), kBaudNotApplied or kBaudNoReadBack.
     std::int32_t ChangeBaudRate(std::int32_t rate);
 
+    // The reset line at `on` through the wiring (DTR as the design has it,
+    // or as Options, Reset wiring chose).
     bool SetDtrLine(bool on);
-    // Whether the last DTR call reached a line: false for a pseudo-terminal,
-    // which has none, and before the port has opened.
+    // Whether the last reset line call reached a line: false for a
+    // pseudo-terminal, which has none, for a wiring of none, and before the
+    // port has opened.
     bool dtrLineWorks() const { return dtrLineWorks_.load(); }
-    // Drive DTR and show it on the indicator (any thread: the line and
-    // DtrIsSet change at once, the indicator on the main thread).
+    // Drive the reset line and show it on the DTR indicator (any thread: the
+    // line and DtrIsSet change at once, the indicator on the main thread).
     void SetDtr();
     void ClearDtr();
-    // The loader layer's reset line: DTR as above.
-    void raiseDtr() override { SetDtr(); }
-    void dropDtr() override { ClearDtr(); }
-    bool dtrRaised() const override { return state_.DtrIsSet.load(); }
+    // Main thread; the lines follow it from their next change on.
+    void setResetWiring(const ResetWiring& wiring);
+    ResetWiring resetWiring();
+
+    // The other lines of the modem interface, as they are. False (nothing
+    // for modemLines) with no port or where the device has no such line.
+    bool SetRtsLine(bool on);
+    bool SendBreak(std::chrono::milliseconds length);
+    std::optional<ModemLines> modemLines();
+    // The loader layer's reset line: as above.
+    void raiseReset() override { SetDtr(); }
+    void dropReset() override { ClearDtr(); }
+    bool resetRaised() const override { return state_.DtrIsSet.load(); }
 
     bool portOpen();  // a receive thread holds an open device
 
@@ -125,6 +144,7 @@ private:
     std::shared_ptr<SerialDevice> port_;  // PortHandle
     std::string lastOpenFailure_;         // under portMutex_
     std::atomic<bool> dtrLineWorks_{false};
+    ResetWiring wiring_;  // under portMutex_
     std::atomic<bool> disconnected_{false};
     bool reconnectAutomatically_ = true;  // main thread only
     std::mutex reconnectMutex_;

@@ -93,6 +93,10 @@ void SerialRunner::serve(std::shared_ptr<SerialDevice> device) {
         device_.reset();
     }
     link_.clearPortIf(device.get());
+    // Closed: no lines to show.
+    link_.main_.postToMain([&link = link_] {
+        if (link.onModemLines) link.onModemLines(std::nullopt);
+    });
 }
 
 void SerialRunner::stop() {
@@ -111,9 +115,25 @@ void SerialRunner::waitUntilStopped(std::chrono::milliseconds timeout) {
     stopped_.wait_for(lock, timeout, [&] { return !receiveRunning_; });
 }
 
+void SerialRunner::watchModemLines(SerialDevice& device, ModemWatch& watch) {
+    const auto now = std::chrono::steady_clock::now();
+    if (watch.looked && now - watch.lastLook < kModemLinesPoll) return;
+    watch.lastLook = now;
+    const std::optional<ModemLines> lines = device.modemLines();
+    if (watch.looked && lines == watch.last) return;
+    watch.looked = true;
+    watch.last = lines;
+    // The link outlives this thread's hand-overs; the runner may not.
+    link_.main_.postToMain([&link = link_, lines] {
+        if (link.onModemLines) link.onModemLines(lines);
+    });
+}
+
 void SerialRunner::readLoop(const std::shared_ptr<SerialDevice>& device) {
     std::uint8_t buffer[kReadChunk];
+    ModemWatch watch;
     while (receiveRunning_) {
+        watchModemLines(*device, watch);
         long n = device->readAvailable(buffer, sizeof buffer);
         if (n > 0) {
             link_.terminal_.ReceiveRouter(buffer, static_cast<std::size_t>(n));

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/serial_device.h"
 #include "platform/worker_thread.h"
 
 namespace qs {
@@ -28,6 +30,9 @@ public:
     // The longest wait, once stopped, for other threads to let go of the
     // device.
     static constexpr std::chrono::milliseconds kCloseWait{1000};
+    // How often the input lines (CTS, DSR, DCD, RI) are looked at for the
+    // window's lamps: the idle wait wakes the loop at least this often.
+    static constexpr std::chrono::milliseconds kModemLinesPoll{50};
 
     // Records its own copy of the rate and name; ReceiveRunning starts set.
     // `predecessors` are earlier receive threads that were stopped: this one
@@ -47,6 +52,13 @@ private:
     // Sets the device up, then reads until stopped; lets go of it on return.
     void serve(std::shared_ptr<class SerialDevice> device);
     void readLoop(const std::shared_ptr<class SerialDevice>& device);
+    struct ModemWatch {
+        bool looked = false;
+        std::optional<ModemLines> last;
+        std::chrono::steady_clock::time_point lastLook;
+    };
+    // Tells the link when the input lines changed (and once at the start).
+    void watchModemLines(class SerialDevice& device, ModemWatch& watch);
     // The pause after a failed read; a stop ends it early.
     void waitUntilStopped(std::chrono::milliseconds timeout);
 

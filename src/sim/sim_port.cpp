@@ -30,6 +30,7 @@
 namespace qs {
 namespace {
 
+using sim::BoardResetWiring;
 using sim::Clock;
 using sim::ReceiveHold;
 using sim::UsbAdapterModel;
@@ -41,9 +42,16 @@ std::atomic<bool> simPortOpen{false};
 std::mutex adapterMutex;
 std::optional<UsbAdapterModel> adapterModel;
 
+BoardResetWiring resetWiring;  // under adapterMutex
+
 std::optional<UsbAdapterModel> currentAdapterModel() {
     std::lock_guard lock(adapterMutex);
     return adapterModel;
+}
+
+BoardResetWiring currentResetWiring() {
+    std::lock_guard lock(adapterMutex);
+    return resetWiring;
 }
 
 std::chrono::nanoseconds frameTime(const LineSettings& s) {
@@ -53,13 +61,19 @@ std::chrono::nanoseconds frameTime(const LineSettings& s) {
 
 class SimSerialDevice final : public SerialDevice {
 public:
-    SimSerialDevice(sim::Tx9q52& chip, std::optional<UsbAdapterModel> adapter) : chip_(chip) {
+    SimSerialDevice(sim::Tx9q52& chip, std::optional<UsbAdapterModel> adapter, BoardResetWiring wiring)
+        : chip_(chip), wiring_(wiring) {
         // Asked for at open, as the termios backend asks its driver.
         if (adapter) {
             lowLatency_ = adapter->hasLowLatencyMode;
             hasDtrLine_ = adapter->hasDtrLine;
             hold_.emplace(lowLatency_ ? adapter->lowLatencyTimer : adapter->latencyTimer);
         }
+        // Opening changes nothing for the chip: the wired line starts where
+        // its reset input stands, the other one raised.
+        const bool wiredLevel = chip_.dtr() != wiring_.inverted;
+        dtr_ = wiring_.line == BoardResetWiring::Line::Dtr ? wiredLevel : true;
+        rts_ = wiring_.line == BoardResetWiring::Line::Rts ? wiredLevel : true;
         frame_ = frameTime(settings_);
         chip_.setCharTime(frame_);
         chip_.discardArrivedOutput();  // what the chip sent while nobody listened is gone
@@ -138,17 +152,38 @@ public:
         return true;
     }
 
-    bool setDtr(bool on) override {
-        std::lock_guard lock(mutex_);
+    bool setDtr(bool on) override { return setLine(dtr_, on); }
+    bool setRts(bool on) override { return setLine(rts_, on); }
+
+    bool sendBreak(std::chrono::milliseconds length) override {
         if (chip_.vanished() || !hasDtrLine_) return false;
-        // Bytes that have already arrived reach the chip before the line changes.
-        const Clock::time_point now = Clock::now();
-        deliverDue(now);
-        chip_.setDtr(on, now);
+        // The loader takes a break for no command; the line is only busy.
+        std::this_thread::sleep_for(length);
         return true;
     }
 
+    std::optional<ModemLines> modemLines() override {
+        if (chip_.vanished() || !hasDtrLine_) return std::nullopt;
+        // The board drives CTS and DSR; it has no carrier and no ring.
+        return ModemLines{true, true, false, false};
+    }
+
 private:
+    // One of the adapter's two output lines; the chip sees it only when it
+    // is the wired one.
+    bool setLine(bool& line, bool on) {
+        std::lock_guard lock(mutex_);
+        if (chip_.vanished() || !hasDtrLine_) return false;
+        line = on;
+        const bool& wired = wiring_.line == BoardResetWiring::Line::Dtr ? dtr_ : rts_;
+        if (&line != &wired) return true;
+        // Bytes that have already arrived reach the chip before the line changes.
+        const Clock::time_point now = Clock::now();
+        deliverDue(now);
+        chip_.setDtr(wired != wiring_.inverted, now);
+        return true;
+    }
+
     struct InFlight {
         Clock::time_point arrival;
         std::uint8_t value;
@@ -186,6 +221,9 @@ private:
     std::optional<ReceiveHold> hold_;  // the adapter's timer, when there is an adapter
     bool lowLatency_ = false;
     bool hasDtrLine_ = true;
+    const BoardResetWiring wiring_;
+    bool dtr_ = true;  // the adapter's output lines, under mutex_
+    bool rts_ = true;
     std::atomic<bool> interrupted_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -211,7 +249,7 @@ std::unique_ptr<SerialDevice> openSimSerial(OpenFailure* why) {
         return nullptr;
     }
     if (why) *why = OpenFailure::None;
-    return std::make_unique<SimSerialDevice>(chip, currentAdapterModel());
+    return std::make_unique<SimSerialDevice>(chip, currentAdapterModel(), currentResetWiring());
 }
 
 namespace sim {
@@ -219,6 +257,11 @@ namespace sim {
 void setSimAdapterModel(std::optional<UsbAdapterModel> model) {
     std::lock_guard lock(adapterMutex);
     adapterModel = model;
+}
+
+void setSimResetWiring(BoardResetWiring wiring) {
+    std::lock_guard lock(adapterMutex);
+    resetWiring = wiring;
 }
 
 std::optional<Clock::time_point> ReceiveHold::releaseTime(const Tx9q52& chip) const {

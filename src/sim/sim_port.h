@@ -31,6 +31,19 @@ struct UsbAdapterModel {
 // The adapter of SIM ports opened from now on; nullopt for none.
 void setSimAdapterModel(std::optional<UsbAdapterModel> model);
 
+// How the board wires the chip's reset input to the adapter: to DTR (the
+// default) or RTS, straight or through an inverting transistor. The chip
+// runs while its input is high and is held in reset while it is low; the
+// other modem line reaches nothing.
+struct BoardResetWiring {
+    enum class Line { Dtr, Rts };
+    Line line = Line::Dtr;
+    bool inverted = false;
+};
+
+// The wiring of SIM ports opened from now on.
+void setSimResetWiring(BoardResetWiring wiring);
+
 // The adapter's timer over the chip's output: bytes are held until `hold`
 // has passed since the first of them reached the adapter.
 class ReceiveHold {

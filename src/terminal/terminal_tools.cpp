@@ -1,5 +1,6 @@
 #include "terminal/terminal_tools.h"
 
+#include "serial/line_control.h"
 #include "terminal/operator_input.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_save.h"
@@ -47,7 +48,7 @@ void TerminalTools::wireEvents() {
 void TerminalTools::layOut(int terminalHeight) {
     MainControls& ui = links_.ui;
     terminalHeight_ = terminalHeight;
-    const int rows = (sendLine.shown() ? 1 : 0) + (find.shown() ? 1 : 0);
+    const int rows = (sendLine.shown() ? 1 : 0) + (find.shown() ? 1 : 0) + (links_.lines.shown() ? 1 : 0);
     ui.Memo1.setHeight(terminalHeight - rows * kRowHeight);
     const Bounds memo = ui.Memo1.bounds();
     const int left = memo.left, right = memo.left + memo.width;
@@ -72,7 +73,9 @@ void TerminalTools::layOut(int terminalHeight) {
         fromRight(ui.FindPreviousButton, kPreviousWidth);
         fromRight(ui.FindNextButton, kNextWidth);
         ui.FindEdit.setBounds({left, top, x - left, kControlHeight});
+        top += kRowHeight;
     }
+    if (links_.lines.shown()) links_.lines.layOut(left, top, right - left, kControlHeight);
 }
 
 }  // namespace qs

@@ -5,8 +5,9 @@
 // lays out the rows they show below the terminal. Main thread only.
 //
 // Rows: with nothing shown the terminal keeps the design's height. Each
-// shown row (the send line first, then the find bar) takes kRowHeight off
-// the terminal's bottom and sits in the space it gave up.
+// shown row (the send line first, then the find bar, then the line control
+// row) takes kRowHeight off the terminal's bottom and sits in the space it
+// gave up.
 #pragma once
 
 #include "platform/main_thread.h"
@@ -20,6 +21,7 @@
 namespace qs {
 
 class BusyState;
+class LineControl;
 class OperatorInput;
 class SerialLink;
 class Terminal;
@@ -33,6 +35,7 @@ struct TerminalToolLinks {
     SerialLink& serial;
     OperatorInput& input;
     BusyState& busy;
+    LineControl& lines;  // its row is laid out here, last
 };
 
 class TerminalTools {

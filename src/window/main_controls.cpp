@@ -82,9 +82,11 @@ MainControls::MainControls() {
     place(ClearButton, "Clear Window", {545, 400, 80, 25});
 
     // Placed by TerminalTools when shown.
-    for (Control* c :
-         std::initializer_list<Control*>{&SendLineModeBox, &SendLineEdit, &SendLineButton, &FindEdit, &FindNextButton,
-                                         &FindPreviousButton, &FindCaseButton, &FindCloseButton}) {
+    for (Control* c : std::initializer_list<Control*>{
+             &SendLineModeBox, &SendLineEdit,    &SendLineButton, &FindEdit,     &FindNextButton, &FindPreviousButton,
+             &FindCaseButton,  &FindCloseButton, &SETRTSBubble,   &CLRRTSBubble, &Label_RTSSET,   &Label_RTSCLR,
+             &BreakButton,     &CTSLamp,         &DSRLamp,        &DCDLamp,      &RILamp,         &Label_CTS,
+             &Label_DSR,       &Label_DCD,       &Label_RI}) {
         place(*c, "", {}, true);
         c->setVisible(false);
     }
@@ -92,6 +94,13 @@ MainControls::MainControls() {
     FindNextButton.setCaption("Next");
     FindPreviousButton.setCaption("Previous");
     FindCloseButton.setCaption("Close");
+    Label_RTSSET.setCaption("RTS SET");
+    Label_RTSCLR.setCaption("RTS CLR");
+    BreakButton.setCaption("Break");
+    Label_CTS.setCaption("CTS");
+    Label_DSR.setCaption("DSR");
+    Label_DCD.setCaption("DCD");
+    Label_RI.setCaption("RI");
 
     menu(File1, "File");
     menu(SendFiletoSerialPort1, "Send File to Serial Port", false);
@@ -123,6 +132,9 @@ MainControls::MainControls() {
     menu(Sendpacing1, "Send pacing...");
     menu(Find1, "Find...\tCtrl+F");
     menu(Reconnectautomatically1, "Reconnect automatically", true, true);
+    menu(Linecontrol1, "Line control");
+    menu(Sendbreak1, "Send break");
+    menu(Resetwiring1, "Reset wiring...");
     Options1.children = {&AutoScroll1,
                          &Parsebackspaces1,
                          &ShowHints1,
@@ -134,7 +146,10 @@ MainControls::MainControls() {
                          &Sendline1,
                          &Sendpacing1,
                          &Find1,
-                         &Reconnectautomatically1};
+                         &Reconnectautomatically1,
+                         &Linecontrol1,
+                         &Sendbreak1,
+                         &Resetwiring1};
 
     menu(Ports1, "Ports");
     menu(Addport1, "Add Port");

@@ -69,6 +69,19 @@ struct MainControls {
     Button FindNextButton{"FindNextButton"}, FindPreviousButton{"FindPreviousButton"}, FindCaseButton{"FindCaseButton"},
         FindCloseButton{"FindCloseButton"};
 
+    // The line control row below the terminal, hidden until Options, Line
+    // control turns it on (serial/line_control.h): RTS as the DTR bubbles
+    // are, a break, and the four input lines' lamps.
+    Shape SETRTSBubble{"SETRTSBubble"};
+    Shape CLRRTSBubble{"CLRRTSBubble"};
+    Label Label_RTSSET{"Label_RTSSET"};
+    Label Label_RTSCLR{"Label_RTSCLR"};
+    Button BreakButton{"BreakButton"};
+    Shape CTSLamp{"CTSLamp"}, DSRLamp{"DSRLamp"}, DCDLamp{"DCDLamp"}, RILamp{"RILamp"};
+    Label Label_CTS{"Label_CTS"}, Label_DSR{"Label_DSR"}, Label_DCD{"Label_DCD"}, Label_RI{"Label_RI"};
+    std::array<Shape*, 4> modemLamps() { return {&CTSLamp, &DSRLamp, &DCDLamp, &RILamp}; }
+    std::array<Label*, 4> modemLabels() { return {&Label_CTS, &Label_DSR, &Label_DCD, &Label_RI}; }
+
     // Main menu
     MenuItem File1{"File1"}, SendFiletoSerialPort1{"SendFiletoSerialPort1"}, LoadFile1{"LoadFile1"},
         Clearflash1{"Clearflash1"}, Verifyfile1{"Verifyfile1"}, Saveterminal1{"Saveterminal1"}, Exit{"Exit"};
@@ -77,7 +90,8 @@ struct MainControls {
         LoadblindLBonFlashLoads1{"LoadblindLBonFlashLoads1"}, PrintingMode1{"PrintingMode1"}, ASCII1{"ASCII1"},
         HEX1{"HEX1"}, MIXED1{"MIXED1"}, MemoryType1{"MemoryType1"}, Flash1{"Flash1"}, External1{"External1"},
         Encryption1{"Encryption1"}, Timestamps1{"Timestamps1"}, Sendline1{"Sendline1"}, Sendpacing1{"Sendpacing1"},
-        Find1{"Find1"}, Reconnectautomatically1{"Reconnectautomatically1"};
+        Find1{"Find1"}, Reconnectautomatically1{"Reconnectautomatically1"}, Linecontrol1{"Linecontrol1"},
+        Sendbreak1{"Sendbreak1"}, Resetwiring1{"Resetwiring1"};
     MenuItem Ports1{"Ports1"}, Addport1{"Addport1"}, RemovePort1{"RemovePort1"}, SelectPort1{"SelectPort1"};
     MenuItem Debug1{"Debug1"}, Capturelog1{"Capturelog1"}, Stoplogging1{"Stoplogging1"},
         DumpDisplaytoFile1{"DumpDisplaytoFile1"};

@@ -41,6 +41,9 @@ bool FormFixture::openPort(const std::string& port, const std::string& baudText)
     // simulated chip, wait for that too, so that a test clearing the chip's
     // log next never finds the open's own DTR in it.
     if (settled && port == "SIM") settled = pumpUntil([&] { return !chip().log().dtr.empty(); });
+    // And the lamps showing the board's lines, the receive thread's first
+    // report: nothing of the open is left to reach the main thread later.
+    if (settled && port == "SIM") settled = pumpUntil([&] { return form->CTSLamp.colour() == colours::lime; });
     return settled && form->serial.portOpen();
 }
 

@@ -46,9 +46,9 @@ public:
         return true;
     }
     bool disconnected() const override { return false; }
-    void raiseDtr() override { dtr_ = true; }
-    void dropDtr() override { dtr_ = false; }
-    bool dtrRaised() const override { return dtr_; }
+    void raiseReset() override { dtr_ = true; }
+    void dropReset() override { dtr_ = false; }
+    bool resetRaised() const override { return dtr_; }
 
     std::deque<std::string> answers;  // one per record line, in order
     std::string endRecordAnswer = "G\r\n>";
@@ -160,7 +160,7 @@ TEST(LoaderEntry, ResetPausesGoThroughTheClock) {
     TransferFixture f;
     f.entry.pulseReset(DtrDrop::Always);
     f.entry.awaitStart();
-    EXPECT_TRUE(f.peer.dtrRaised());
+    EXPECT_TRUE(f.peer.resetRaised());
     EXPECT_EQ(f.clock.pauses, (std::vector<std::chrono::milliseconds>{200ms, 200ms}));
 }
 
