@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/json_text.h"
+#include "platform/port_scan.h"
 #include "platform/serial_device.h"
 
 namespace qs::cli {
@@ -100,13 +101,13 @@ std::string serialInByIdName(std::string_view name) {
 std::string adapterSerialOf(const std::string& port) {
     if (port == "SIM") return {};
     const std::string path = devicePathForPort(port);
-    if (path.rfind(kByIdFolder, 0) == 0) return serialInByIdName(path);
-    std::error_code error;
-    for (const auto& link : std::filesystem::directory_iterator(kByIdFolder, error)) {
+    for (const SerialPortInfo& device : scanSerialPorts()) {
+        if (device.byId.empty()) continue;
         std::error_code different;
-        if (std::filesystem::equivalent(link.path(), path, different)) return serialInByIdName(link.path().string());
+        if (device.device == path || device.byId == path || std::filesystem::equivalent(device.device, path, different))
+            return device.serialNumber.empty() ? serialInByIdName(device.byId) : device.serialNumber;
     }
-    return {};
+    return path.rfind(kByIdFolder, 0) == 0 ? serialInByIdName(path) : std::string();
 }
 
 }  // namespace qs::cli

@@ -36,11 +36,13 @@ std::string recordHeader(RecordFormat format);
 
 std::string utcTimeText(std::chrono::system_clock::time_point time);
 
-// The adapter's serial number in a /dev/serial/by-id name (the port's own,
-// or the one udev made for the device it names): the last "_" field before
-// "-ifNN" in "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0". Empty when
-// there is none.
+// The USB serial number of the adapter behind `port`, for a device udev
+// names under /dev/serial/by-id: as sysfs gives it, else as the by-id name
+// does. Empty when there is none (SIM, an on-board UART, a pseudo-terminal).
 std::string adapterSerialOf(const std::string& port);
+// The last "_" field before "-ifNN" in a by-id name
+// ("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0": "A50285BI"); empty when
+// the name is not of that form.
 std::string serialInByIdName(std::string_view name);
 
 }  // namespace qs::cli
