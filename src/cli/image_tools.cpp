@@ -70,8 +70,10 @@ std::string imageInfoText(const std::string& name, const HexImage& image) {
 }
 
 ToolRun runImageTool(const Arguments& a) {
+    // convert's second operand is what it writes.
+    const std::vector<std::string> inputs(a.files.begin(), a.tool == ImageTool::Convert ? a.files.begin() + 1 : a.files.end());
     std::vector<HexImage> images;
-    if (auto failure = readAll(a.files, a.offset, images)) return *failure;
+    if (auto failure = readAll(inputs, a.offset, images)) return *failure;
     switch (a.tool) {
         case ImageTool::Info:
             return {0, imageInfoText(a.files[0], images[0]), {}};
