@@ -15,6 +15,11 @@
 //                                      the host can shorten)
 //   gang4_vs_single_time_ratio         four chips in one run against one alone
 //   gang16_vs_single_time_ratio        sixteen chips in one run against one alone
+//   gang4_serial_record_vs_plain_ratio four chips given serial numbers from a
+//                                      counter file and a board record (with
+//                                      the chip's CRC after each load) against
+//                                      the same four chips without (medians;
+//                                      both erase first)
 //
 // The CPU time the programs took is printed with each run: the chips are
 // served by processes of their own and the host sends one byte per write, so
@@ -113,10 +118,12 @@ struct Run {
 };
 
 // One run of quillstar-cli loading the image on every port given.
-Run loadOn(const std::vector<const Sim*>& sims, const std::string& image) {
+Run loadOn(const std::vector<const Sim*>& sims, const std::string& image,
+           const std::vector<std::string>& options = {}) {
     std::vector<std::string> args{QUILLSTAR_CLI_PATH, "--quiet"};
     for (const Sim* s : sims) args.insert(args.end(), {"--port", s->port()});
     args.insert(args.end(), {"load", image});
+    args.insert(args.end(), options.begin(), options.end());
     const auto start = Clock::now();
     const pid_t pid = spawn(args, -1);
     int status = 0;
@@ -143,6 +150,42 @@ std::optional<double> gangRatio(std::size_t chips, const std::string& image, dou
     std::printf("%zu chips at once: %.3f s (quillstar-cli CPU %.2f s, %u cores)\n", chips, run.seconds, run.cpuSeconds,
                 std::thread::hardware_concurrency());
     return run.seconds / single;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Four chips, runs with serial numbers and a record taking turns with plain
+// runs, so that a drift of the machine's load touches both alike.
+std::optional<double> serialRecordRatio(const std::string& image, const std::string& folder) {
+    std::vector<std::unique_ptr<Sim>> sims;
+    std::vector<const Sim*> ports;
+    for (int i = 0; i < 4; ++i) {
+        sims.push_back(std::make_unique<Sim>());
+        if (sims.back()->port().empty()) return std::nullopt;
+        ports.push_back(sims.back().get());
+    }
+    const std::string counter = folder + "/serial.txt";
+    std::ofstream(counter) << "1000\n";
+    // The image fills the chip: the field goes over its last bytes.
+    // Each chip's number differs from the last, which flash takes only when
+    // erased: both kinds of run erase first.
+    const std::vector<std::string> erase{"--erase"};
+    const std::vector<std::string> production{"--erase", "--serial-at", "3FFC", "--serial-format", "u32le", "--serial-counter",
+                                              counter, "--serial-overwrite", "--record", folder + "/boards.jsonl"};
+    std::vector<double> plain, withSerial;
+    for (int i = 0; i < kSingleRuns; ++i) {
+        const Run a = loadOn(ports, image, erase);
+        const Run b = loadOn(ports, image, production);
+        if (!a.ok || !b.ok) return std::nullopt;
+        plain.push_back(a.seconds);
+        withSerial.push_back(b.seconds);
+    }
+    std::printf("4 chips: plain %.3f s, serial numbers and record %.3f s (medians)\n", median(plain),
+                median(withSerial));
+    return median(withSerial) / median(plain);
 }
 
 }  // namespace
@@ -209,6 +252,12 @@ int main() {
                 continue;
             }
             std::printf("figure: gang%zu_vs_single_time_ratio = %.3f x\n", chips, *ratio);
+        }
+        if (const auto ratio = serialRecordRatio(image, folder)) {
+            std::printf("figure: gang4_serial_record_vs_plain_ratio = %.3f x\n", *ratio);
+        } else {
+            std::fprintf(stderr, "the load on 4 chips with serial numbers and a record failed\n");
+            result = 1;
         }
     }
     std::error_code ignored;

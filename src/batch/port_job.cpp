@@ -1,6 +1,7 @@
 #include "batch/port_job.h"
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,10 @@
 #include "hex/hex_check.h"
 #include "hex/hex_check_message.h"
 #include "hex/hex_file.h"
+#include "hex/hex_image.h"
+#include "hex/hex_image_file.h"
+#include "hex/hex_patch.h"
+#include "hex/hex_records.h"
 #include "platform/files.h"
 #include "protocol/address_range.h"
 #include "protocol/baud_rates.h"
@@ -30,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr char kDefaultBegin[] = "0";
 constexpr char kDefaultEnd[] = "3FFF";
 constexpr std::size_t kFcntlIndex = kRegisterCount - 1;
+constexpr std::uint8_t kErasedByte = 0xFF;
 
 std::string joined(std::initializer_list<std::string_view> lines) {
     std::string text;
@@ -159,7 +165,9 @@ private:
                 }
                 return transferFile(true);
             case JobCommand::Crc:
-                return crc();
+                report(JobProgress::Phase::Reading);
+                if (const auto refused = refusedRange("CRC")) return *refused;
+                return crc(commandRange());
             case JobCommand::Dump:
                 return dump(false);
             case JobCommand::Display:
@@ -173,15 +181,49 @@ private:
     }
 
     JobVerdict load() {
+        if (request_.serialAddress) {
+            if (const JobVerdict given = giveSerial(); given != JobVerdict::Success) return given;
+            if (cancelled()) return JobVerdict::Cancelled;
+        }
         if (request_.eraseFirst) {
             const JobVerdict erased = erase();
             if (erased != JobVerdict::Success) return erased;
             if (cancelled()) return JobVerdict::Cancelled;
         }
         const JobVerdict loaded = transferFile(false);
-        if (loaded != JobVerdict::Success || !request_.verifyAfter) return loaded;
-        if (cancelled()) return JobVerdict::Cancelled;
-        return transferFile(true);
+        if (loaded != JobVerdict::Success) return loaded;
+        if (request_.verifyAfter) {
+            if (cancelled()) return JobVerdict::Cancelled;
+            if (const JobVerdict verified = transferFile(true); verified != JobVerdict::Success) return verified;
+        }
+        if (!request_.crcAfterLoad) return JobVerdict::Success;
+        return crcOfImage();
+    }
+
+    // The chip's number goes into this chip's copy of the image.
+    JobVerdict giveSerial() {
+        SerialGrant grant = hooks_.takeSerial ? hooks_.takeSerial() : SerialGrant{};
+        if (!grant.number) return failure(JobVerdict::NotAvailable, std::move(grant.message));
+        result_.serial = grant.number;
+        if (auto refused = serialFieldRefusal(hexText_, *request_.serialAddress, grant.bytes.size(),
+                                              request_.serialOverwrite))
+            return failure(JobVerdict::InvalidFile, std::move(*refused));
+        patchHexText(hexText_, *request_.serialAddress, grant.bytes);
+        return JobVerdict::Success;
+    }
+
+    // The span from the image's lowest address to its highest, where the
+    // loader can compute a CRC of it.
+    JobVerdict crcOfImage() {
+        const ImageReading reading = imageFromRecords(hexText_);
+        const auto span = reading.image ? imageSpan(*reading.image) : std::nullopt;
+        if (!span) return JobVerdict::Success;
+        char first[8], last[8];
+        std::snprintf(first, sizeof first, "%04X", static_cast<unsigned>(span->first));
+        std::snprintf(last, sizeof last, "%04X", static_cast<unsigned>(span->last));
+        if (!canReadBack(request_.memory) || !rangeIsValid(first, last)) return JobVerdict::Success;
+        result_.crcRange = std::string(first) + "-" + last;
+        return crc({rangeField(first), rangeField(last)});
     }
 
     JobVerdict erase() {
@@ -280,10 +322,8 @@ private:
         return {rangeField(fields.begin), rangeField(fields.end)};
     }
 
-    JobVerdict crc() {
-        report(JobProgress::Phase::Reading);
-        if (const auto refused = refusedRange("CRC")) return *refused;
-        CrcReply reply = session_->commands.crc(request_.memory, commandRange());
+    JobVerdict crc(const RangeTexts& range) {
+        CrcReply reply = session_->commands.crc(request_.memory, range);
         switch (reply.status) {
             case CrcReply::Status::Value:
                 result_.crc = std::move(reply.value);
@@ -333,7 +373,9 @@ private:
         }
         if (auto message = hexCheckMessage(reply.check, HexSubject::Data))
             return failure(JobVerdict::Refused, std::move(*message));
-        std::string text = formatted ? listingText(reply.records) : reply.records;
+        std::string text = formatted                                     ? listingText(reply.records)
+                           : isBinaryFileName(request_.outputFile) ? binaryText(reply.records)
+                                                                   : reply.records;
         if (!file) {
             result_.output = std::move(text);
             return JobVerdict::Success;
@@ -342,6 +384,13 @@ private:
         file->close();
         if (!written) return failure(JobVerdict::OutputFailed, "Failed to write to file: " + request_.outputFile);
         return JobVerdict::Success;
+    }
+
+    // The dump's bytes, as a .bin file takes them.
+    static std::string binaryText(std::string records) {
+        endEveryRecordWithCrLf(records);
+        const ImageReading reading = imageFromRecords(records);
+        return reading.image ? binaryOf(*reading.image, kErasedByte) : std::string();
     }
 
     static std::string listingText(std::string_view records) {
@@ -437,6 +486,18 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> serialFieldRefusal(std::string_view hexText, std::uint32_t address, std::size_t size,
+                                              bool overwrite) {
+    if (overwrite) return std::nullopt;
+    const auto held = firstHeldAddress(hexText, address, size);
+    if (!held) return std::nullopt;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The serial number's field at 0x%04X (%zu bytes) would write over the image's data at 0x%04X.",
+                  static_cast<unsigned>(address), size, static_cast<unsigned>(*held));
+    return std::string(text);
+}
 
 JobResult runPortJob(const JobRequest& request, const JobHooks& hooks) {
     PortJob job(request, hooks);

@@ -27,7 +27,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +61,12 @@ struct JobRequest {
     std::string outputFile;             // Dump, Display: where to write; empty: kept in the result
     std::vector<RegisterValue> writes;  // WriteRegisters, in any order
     ResetWiring reset;                  // how the adapter's lines reset the chip
+    // Load: where the serial number's field goes (JobHooks::takeSerial gives
+    // its bytes), and whether it may write over the image's data.
+    std::optional<std::uint32_t> serialAddress;
+    bool serialOverwrite = false;
+    // Load: the chip's CRC of the image's address span once it is loaded.
+    bool crcAfterLoad = false;
 };
 
 // What a job is doing; progress comes on the port thread.
@@ -86,16 +94,33 @@ struct JobResult {
     // lines that explain a failure, in order (line breaks as CR LF).
     std::vector<std::string> messages;
     int retries = 0;                       // Load, Verify: retries over the file(s)
-    std::string crc;                       // Crc: the loader's value
+    std::string crc;                       // Crc, and Load with crcAfterLoad: the loader's value
+    std::string crcRange;                  // Load with crcAfterLoad: "0000-03FF", the image's span
+    std::optional<std::uint64_t> serial;   // Load: the number the chip was given
     std::vector<RegisterValue> registers;  // ReadRegisters, WriteRegisters: the ten as read
     std::string output;                    // Dump, Display without outputFile: the file's text
     std::chrono::steady_clock::duration elapsed{};
 };
 
+// A serial number for one chip, or why none could be had.
+struct SerialGrant {
+    std::optional<std::uint64_t> number;
+    std::string bytes;    // the field as it goes into the image
+    std::string message;  // no number: why
+};
+
 struct JobHooks {
     std::function<void(const JobProgress&)> progress;  // optional; any thread, never concurrently
     const std::atomic<bool>* cancel = nullptr;         // optional; set to stop the job
+    // Load with a serialAddress: called on the port thread once the loader
+    // has answered, before anything is erased or loaded.
+    std::function<SerialGrant()> takeSerial;
 };
+
+// Why a serial field of `size` bytes at `address` may not go into the
+// checked text: it would write over the image's data and overwrite is off.
+std::optional<std::string> serialFieldRefusal(std::string_view hexText, std::uint32_t address, std::size_t size,
+                                              bool overwrite);
 
 inline constexpr std::chrono::milliseconds kCancelPoll{10};
 

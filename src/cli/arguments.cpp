@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 
 #include "hex/hex_check.h"
+#include "hex/hex_records.h"
 #include "platform/serial_device.h"
 #include "protocol/address_range.h"
 #include "protocol/loader_commands.h"
@@ -33,7 +35,32 @@ struct CommandRow {
     JobCommand command;
     std::size_t minOperands;
     std::size_t maxOperands;
+    ImageTool tool = ImageTool::None;
 };
+
+constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
+
+// A number in `base`, the whole text; hex may begin with 0x.
+template <typename Number>
+std::optional<Number> number(std::string_view text, int base) {
+    if (base == 16 && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)) text.remove_prefix(2);
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string setAddress(std::optional<std::uint32_t>& into, std::string_view option, const std::string& v) {
+    const auto value = number<std::uint32_t>(v, 16);
+    if (!value) return std::string(option) + " takes a hex address, not '" + v + "'";
+    into = *value;
+    return {};
+}
+
+std::string setSwitch(bool& into) {
+    into = true;
+    return {};
+}
 
 std::string setMemory(Arguments& a, const std::string& v) {
     if (v == "flash")
@@ -91,7 +118,7 @@ std::string setReset(Arguments& a, const std::string& v) {
     return {};
 }
 
-constexpr std::array<OptionRow, 13> kOptions{{
+constexpr std::array<OptionRow, 22> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -136,10 +163,70 @@ constexpr std::array<OptionRow, 13> kOptions{{
      }},
     {"--output", "-o", "FILE",
      "dump, display: write to FILE instead of standard output (with several ports, the port's name is added "
-     "before the extension)",
+     "before the extension); dump to a FILE.bin writes raw binary; hex merge: the file to write",
      [](Arguments& a, const std::string& v) {
          a.output = v;
          return std::string();
+     }},
+    {"--serial-at", "", "ADDR",
+     "load: put each chip's serial number at hex address ADDR of its image (with --serial-format and "
+     "--serial-counter)",
+     [](Arguments& a, const std::string& v) { return setAddress(a.serialAt, "--serial-at", v); }},
+    {"--serial-format", "", "FORMAT",
+     "the serial number's bytes: u16le, u16be, u32le, u32be, bcd:DIGITS (packed BCD, most significant first) or "
+     "ascii:DIGITS (decimal, zero-padded)",
+     [](Arguments& a, const std::string& v) {
+         a.serialFormat = parseSerialFormat(v);
+         if (a.serialFormat) return std::string();
+         return "--serial-format takes u16le, u16be, u32le, u32be, bcd:DIGITS or ascii:DIGITS (1-19 digits), not '" +
+                v + "'";
+     }},
+    {"--serial-counter", "", "FILE",
+     "a text file holding the next serial number; each chip's is taken from it under a lock (FILE.lock) and "
+     "logged as reserved, used or spoiled in FILE.log",
+     [](Arguments& a, const std::string& v) {
+         a.serialCounter = v;
+         return std::string();
+     }},
+    {"--serial-step", "", "N", "what the counter goes up by for each chip (default 1)",
+     [](Arguments& a, const std::string& v) {
+         const auto step = number<std::uint64_t>(v, 10);
+         if (!step || *step == 0) return "--serial-step takes a number from 1, not '" + v + "'";
+         a.serialStep = *step;
+         return std::string();
+     }},
+    {"--serial-overwrite", "", "", "let the serial number write over data the image holds at its address",
+     [](Arguments& a, const std::string&) { return setSwitch(a.serialOverwrite); }},
+    {"--record", "", "FILE",
+     "load: append a line per chip to FILE: time, host, port, adapter serial, image and its SHA-256, range, the "
+     "chip's CRC of it, serial number, result, retries, time taken, version",
+     [](Arguments& a, const std::string& v) {
+         a.record = v;
+         return std::string();
+     }},
+    {"--record-format", "", "FORMAT", "jsonl (default: JSON Lines) or csv",
+     [](Arguments& a, const std::string& v) {
+         if (v == "jsonl")
+             a.recordFormat = RecordFormat::JsonLines;
+         else if (v == "csv")
+             a.recordFormat = RecordFormat::Csv;
+         else
+             return "--record-format takes jsonl or csv, not '" + v + "'";
+         return std::string();
+     }},
+    {"--fill", "", "BYTE", "hex merge, hex convert: pad the gaps between the image's data with hex BYTE",
+     [](Arguments& a, const std::string& v) {
+         const auto fill = v.size() <= 2 ? number<std::uint8_t>(v, 16) : std::nullopt;
+         if (!fill) return "--fill takes a hex byte, not '" + v + "'";
+         a.fill = *fill;
+         return std::string();
+     }},
+    {"--offset", "", "ADDR", "hex convert: the hex address of a binary input's first byte (default 0)",
+     [](Arguments& a, const std::string& v) {
+         std::optional<std::uint32_t> offset;
+         std::string error = setAddress(offset, "--offset", v);
+         if (offset) a.offset = *offset;
+         return error;
      }},
     {"--json", "", "", "print one JSON object per port instead of text",
      [](Arguments& a, const std::string&) {
@@ -163,7 +250,7 @@ constexpr std::array<OptionRow, 13> kOptions{{
      }},
 }};
 
-constexpr std::array<CommandRow, 8> kCommands{{
+constexpr std::array<CommandRow, 11> kCommands{{
     {"load", "FILE", "program the chip with an Intel HEX file", JobCommand::Load, 1, 1},
     {"verify", "FILE", "compare the chip with an Intel HEX file", JobCommand::Verify, 1, 1},
     {"erase", "", "erase the flash", JobCommand::Erase, 0, 0},
@@ -173,6 +260,12 @@ constexpr std::array<CommandRow, 8> kCommands{{
     {"registers", "[NAME=HH]...", "print the ten registers, or write the ones named, then print them",
      JobCommand::ReadRegisters, 0, kRegisterCount},
     {"reset", "", "reset the chip into its loader (see --reset) and get its prompt", JobCommand::Reset, 0, 0},
+    {"hex info", "FILE", "an image's address ranges, bytes, no-data records and SHA-256 (no port)", JobCommand::Reset,
+     1, 1, ImageTool::Info},
+    {"hex merge", "FILE... -o OUT", "merge images into OUT; an overlap with different bytes is refused (no port)",
+     JobCommand::Reset, 1, kAnyNumber, ImageTool::Merge},
+    {"hex convert", "IN OUT", "Intel HEX to raw binary (.bin) or back, by the names' extensions (no port)",
+     JobCommand::Reset, 2, 2, ImageTool::Convert},
 }};
 
 const OptionRow* findOption(std::string_view word) {
@@ -181,10 +274,31 @@ const OptionRow* findOption(std::string_view word) {
     return nullptr;
 }
 
-const CommandRow* findCommand(std::string_view word) {
-    for (const CommandRow& c : kCommands)
+// A command is one word, or "hex" and the tool's word.
+const CommandRow* findCommand(std::string_view word, const std::string* next) {
+    for (const CommandRow& c : kCommands) {
         if (word == c.name) return &c;
+        if (next && c.name.size() == word.size() + 1 + next->size() && c.name.rfind(word, 0) == 0 &&
+            c.name[word.size()] == ' ' && c.name.substr(word.size() + 1) == *next)
+            return &c;
+    }
     return nullptr;
+}
+
+// Options that belong to some commands only, and those that go together.
+std::string misplacedOption(const Arguments& a) {
+    const bool load = a.tool == ImageTool::None && a.command == JobCommand::Load;
+    const bool serial = a.serialAt || a.serialFormat || !a.serialCounter.empty();
+    if (serial && !load) return "--serial-at, --serial-format and --serial-counter are for load";
+    if (serial && (!a.serialAt || !a.serialFormat || a.serialCounter.empty()))
+        return "a serial number needs --serial-at, --serial-format and --serial-counter";
+    if (serial && *a.serialAt + a.serialFormat->byteCount() > kChipAddressSpace)
+        return "the serial number's field does not fit below address 10000";
+    if (!a.record.empty() && !load) return "--record is for load";
+    if (a.fill && a.tool != ImageTool::Merge && a.tool != ImageTool::Convert)
+        return "--fill is for hex merge and hex convert";
+    if (a.tool == ImageTool::Merge && a.output.empty()) return "hex merge needs -o OUT";
+    return {};
 }
 
 std::string upper(std::string text) {
@@ -210,6 +324,10 @@ std::string parseWrite(const std::string& word, RegisterValue& out) {
 std::string applyOperands(Arguments& a, const CommandRow& row, const std::vector<std::string>& operands) {
     if (operands.size() < row.minOperands || operands.size() > row.maxOperands)
         return std::string(row.name) + " takes " + (row.operands.empty() ? "nothing" : std::string(row.operands));
+    if (row.tool != ImageTool::None) {
+        a.files = operands;
+        return {};
+    }
     switch (row.command) {
         case JobCommand::Load:
         case JobCommand::Verify:
@@ -256,8 +374,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
                 operands.push_back(word);
                 continue;
             }
-            command = findCommand(word);
+            command = findCommand(word, i + 1 < words.size() ? &words[i + 1] : nullptr);
             if (!command) return {std::nullopt, "unknown command " + word};
+            if (command->name != word) ++i;
             continue;
         }
         std::string inlineValue;
@@ -286,10 +405,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
     }
     if (a.help || a.version) return {a, {}};
     if (!command) return {std::nullopt, "no command given"};
-    if (a.ports.empty()) return {std::nullopt, "no --port given"};
     a.command = command->command;
+    a.tool = command->tool;
     a.commandName = std::string(command->name);
+    if (a.tool == ImageTool::None && a.ports.empty()) return {std::nullopt, "no --port given"};
+    if (a.tool != ImageTool::None && !a.ports.empty()) return {std::nullopt, a.commandName + " takes no --port"};
     if (std::string error = applyOperands(a, *command, operands); !error.empty()) return {std::nullopt, error};
+    if (std::string error = misplacedOption(a); !error.empty()) return {std::nullopt, error};
     if (std::string error = sharedOutputFile(a); !error.empty()) return {std::nullopt, error};
     return {a, {}};
 }
@@ -298,6 +420,7 @@ std::string helpText() {
     std::string text =
         "usage: quillstar-cli [--port NAME]... [--baud RATE] [--memory flash|external|encryption]\n"
         "                     [OPTIONS] COMMAND [ARGS]\n"
+        "       quillstar-cli hex info|merge|convert [OPTIONS] FILE...\n"
         "Drives the TX9Q52's serial ROM loader as Quillstar's window does, on one chip or on\n"
         "several at once (one --port each). Every command first gets the loader's prompt.\n\n"
         "Commands:\n";
@@ -356,6 +479,9 @@ JobRequest requestFor(const Arguments& a, const std::string& port) {
     r.outputFile = a.output.empty() ? std::string() : outputFileFor(a.output, port, a.ports.size());
     r.writes = a.writes;
     r.reset = a.reset;
+    r.serialAddress = a.serialAt;
+    r.serialOverwrite = a.serialOverwrite;
+    r.crcAfterLoad = !a.record.empty();
     return r;
 }
 

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "batch/port_job.h"
+#include "hex/serial_format.h"
 
 namespace qs::cli {
+
+// The image tools, which run on files alone, no port.
+enum class ImageTool { None, Info, Merge, Convert };
+enum class RecordFormat { JsonLines, Csv };
 
 struct Arguments {
     std::vector<std::string> ports;
@@ -21,6 +26,17 @@ struct Arguments {
     std::string output;       // -o
     std::vector<RegisterValue> writes;
     ResetWiring reset;  // --reset
+    ImageTool tool = ImageTool::None;
+    std::vector<std::string> files;  // hex info, merge, convert: the operands
+    std::optional<std::uint8_t> fill;
+    std::uint32_t offset = 0;  // hex convert from binary
+    std::optional<std::uint32_t> serialAt;
+    std::optional<SerialFormat> serialFormat;
+    std::string serialCounter;
+    std::uint64_t serialStep = 1;
+    bool serialOverwrite = false;
+    std::string record;  // --record FILE
+    RecordFormat recordFormat = RecordFormat::JsonLines;
     bool erase = false;
     bool verify = false;
     bool blind = false;

@@ -12,6 +12,8 @@
 #include "batch/port_job.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/image_tools.h"
+#include "cli/production_run.h"
 #include "cli/progress_board.h"
 #include "cli/report.h"
 #include "hex/hex_file.h"
@@ -57,7 +59,7 @@ ProgressStyle progressStyle(const Arguments& arguments) {
     return standardErrorIsTerminal() ? ProgressStyle::Bars : ProgressStyle::Lines;
 }
 
-std::vector<PortReport> runAll(const Arguments& arguments) {
+std::vector<PortReport> runAll(const Arguments& arguments, ProductionRun& production) {
     const std::size_t n = arguments.ports.size();
     std::vector<PortReport> reports(n);
     ProgressBoard board(arguments.ports, progressStyle(arguments), stderr, terminalColumns());
@@ -69,7 +71,9 @@ std::vector<PortReport> runAll(const Arguments& arguments) {
             JobHooks hooks;
             hooks.progress = [&board, i](const JobProgress& progress) { board.update(i, progress); };
             hooks.cancel = &stopRequested;
+            hooks.takeSerial = production.serialHook(arguments.ports[i]);
             reports[i].result = runPortJob(requestFor(arguments, arguments.ports[i]), hooks);
+            production.finished(arguments.ports[i], reports[i].result);
             board.finish(i);
         });
     }
@@ -120,6 +124,12 @@ int run(const std::vector<std::string>& words) {
         std::printf("%s\n", versionLine("quillstar-cli").c_str());
         return 0;
     }
+    if (arguments.tool != ImageTool::None) {
+        const ToolRun tool = runImageTool(arguments);
+        std::fputs(tool.err.c_str(), stderr);
+        std::fputs(tool.out.c_str(), stdout);
+        return tool.exitCode;
+    }
     if (const JobResult file = checkFile(arguments); file.verdict != JobVerdict::Success) {
         std::fprintf(stderr, "quillstar-cli: %s: %s\n", arguments.file.c_str(), oneLine(file.messages.front()).c_str());
         if (!arguments.json) return exitCodeFor(file.verdict);
@@ -129,8 +139,14 @@ int run(const std::vector<std::string>& words) {
         return printResults(arguments, reports);
     }
 
+    ProductionRun production(arguments);
+    if (const std::string refused = production.check(); !refused.empty()) {
+        std::fprintf(stderr, "quillstar-cli: %s\n", refused.c_str());
+        return kExitUsage;
+    }
+
     catchStopRequests(stopRequested);
-    const std::vector<PortReport> reports = runAll(arguments);
+    const std::vector<PortReport> reports = runAll(arguments, production);
     std::fflush(stderr);
     return printResults(arguments, reports);
 }

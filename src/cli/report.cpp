@@ -219,7 +219,9 @@ std::string jsonObject(const std::string& commandName, JobCommand command, const
                        ",\"result\":" + jsonString(resultName(result.verdict), HighBytes::Utf8) +
                        ",\"exit\":" + std::to_string(exitCodeFor(result.verdict)) +
                        ",\"retries\":" + std::to_string(result.retries);
-    if (command == JobCommand::Crc && result.verdict == JobVerdict::Success)
+    if (result.serial) json += ",\"serial\":" + std::to_string(*result.serial);
+    if ((command == JobCommand::Crc && result.verdict == JobVerdict::Success) ||
+        (command == JobCommand::Load && !result.crc.empty()))
         json += ",\"crc\":" + jsonString(result.crc, HighBytes::Utf8);
     if (readsRegisters(command) && !result.registers.empty()) {
         json += ",\"registers\":{";

@@ -251,3 +251,79 @@ TEST(Arguments, RequestCarriesVerifyOnlyForLoad) {
 
 }  // namespace
 }  // namespace qs::cli
+
+namespace qs::cli {
+namespace {
+
+TEST(ProductionArguments, SerialNumberAndRecordOptions) {
+    const ParsedArguments parsed =
+        parseArguments({"--port", "SIM", "load", "app.hex", "--serial-at", "0x3FF0", "--serial-format", "bcd:6",
+                        "--serial-counter", "serial.txt", "--serial-step", "10", "--record", "boards.csv",
+                        "--record-format", "csv"});
+    ASSERT_TRUE(parsed.arguments) << parsed.error;
+    const Arguments& a = *parsed.arguments;
+    EXPECT_EQ(a.serialAt, 0x3FF0u);
+    ASSERT_TRUE(a.serialFormat);
+    EXPECT_EQ(a.serialFormat->byteCount(), 3u);
+    EXPECT_EQ(a.serialCounter, "serial.txt");
+    EXPECT_EQ(a.serialStep, 10u);
+    EXPECT_EQ(a.recordFormat, RecordFormat::Csv);
+    const JobRequest r = requestFor(a, "SIM");
+    EXPECT_EQ(r.serialAddress, 0x3FF0u);
+    EXPECT_TRUE(r.crcAfterLoad);
+}
+
+TEST(ProductionArguments, ImageTools) {
+    const struct {
+        std::vector<std::string> words;
+        ImageTool tool;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"hex", "info", "a.hex"}, ImageTool::Info, {"a.hex"}},
+        {{"hex", "merge", "a.hex", "b.hex", "c.hex", "-o", "out.hex", "--fill", "ff"}, ImageTool::Merge,
+         {"a.hex", "b.hex", "c.hex"}},
+        {{"hex", "convert", "--offset", "100", "a.bin", "a.hex"}, ImageTool::Convert, {"a.bin", "a.hex"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        const ParsedArguments parsed = parseArguments(c.words);
+        ASSERT_TRUE(parsed.arguments) << parsed.error;
+        EXPECT_EQ(parsed.arguments->tool, c.tool);
+        EXPECT_EQ(parsed.arguments->files, c.files);
+    }
+    const ParsedArguments convert = parseArguments({"hex", "convert", "--offset", "100", "a.bin", "a.hex"});
+    EXPECT_EQ(convert.arguments->offset, 0x100u);
+    const ParsedArguments merge = parseArguments({"hex", "merge", "a.hex", "-o", "o.hex", "--fill", "0"});
+    EXPECT_EQ(merge.arguments->fill, 0);
+}
+
+TEST(ProductionArguments, Refusals) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--port", "SIM", "load", "a.hex", "--serial-at", "10"}, "needs --serial-at, --serial-format and --serial-counter"},
+        {{"--port", "SIM", "verify", "a.hex", "--serial-at", "10", "--serial-format", "u16le", "--serial-counter", "c"},
+         "are for load"},
+        {{"--port", "SIM", "load", "a.hex", "--serial-at", "FFFE", "--serial-format", "u32le", "--serial-counter",
+          "c"},
+         "does not fit below address 10000"},
+        {{"--port", "SIM", "load", "a.hex", "--serial-at", "zz"}, "--serial-at takes a hex address, not 'zz'"},
+        {{"--port", "SIM", "load", "a.hex", "--serial-format", "bcd"}, "--serial-format takes"},
+        {{"--port", "SIM", "load", "a.hex", "--serial-step", "0"}, "--serial-step takes a number from 1"},
+        {{"--port", "SIM", "crc", "0", "FF", "--record", "r.jsonl"}, "--record is for load"},
+        {{"--port", "SIM", "load", "a.hex", "--record-format", "xml"}, "--record-format takes jsonl or csv"},
+        {{"hex", "merge", "a.hex"}, "hex merge needs -o OUT"},
+        {{"hex", "info"}, "hex info takes FILE"},
+        {{"hex", "convert", "a.hex"}, "hex convert takes IN OUT"},
+        {{"hex", "dance", "a.hex"}, "unknown command hex"},
+        {{"--port", "SIM", "hex", "info", "a.hex"}, "hex info takes no --port"},
+        {{"hex", "info", "a.hex", "--fill", "1FF"}, "--fill takes a hex byte, not '1FF'"},
+        {{"hex", "info", "a.hex", "--fill", "1"}, "--fill is for hex merge and hex convert"},
+    };
+    for (const auto& [words, error] : cases) {
+        const ParsedArguments parsed = parseArguments(words);
+        EXPECT_FALSE(parsed.arguments);
+        EXPECT_NE(parsed.error.find(error), std::string::npos) << parsed.error;
+    }
+}
+
+}  // namespace
+}  // namespace qs::cli

@@ -15,6 +15,7 @@
 
 #include "app/preferences.h"
 #include "cli_files.h"
+#include "hex/serial_format.h"
 #include "platform/serial_device.h"
 #include "sim/sim_port.h"
 #include "sim/tx9q52.h"
@@ -425,6 +426,94 @@ TEST_F(PortJobTest, UnlistedBaudRate) {
     const JobResult result = runPortJob(r);
     EXPECT_EQ(result.verdict, JobVerdict::NotAvailable);
     EXPECT_TRUE(mentions(result, "No such baud rate in the list: 230400"));
+}
+
+}  // namespace
+}  // namespace qs
+
+namespace qs {
+namespace {
+
+// A serial number's bytes land in the chip at their address, in each format,
+// whether a record of the image holds them or not; the record's CRC is the
+// chip's over the image's span.
+TEST_F(PortJobTest, SerialNumberInEachFormatLandsInTheChip) {
+    const struct {
+        const char* format;
+        std::uint32_t address;
+        std::uint64_t number;
+        std::string bytes;
+    } cases[] = {
+        {"u16le", 0x500, 0xBEEF, "\xEF\xBE"},
+        {"u16be", 0x500, 0xBEEF, "\xBE\xEF"},
+        {"u32le", 0x1000, 0x01020304, "\x04\x03\x02\x01"},
+        {"u32be", 0x1000, 0x01020304, "\x01\x02\x03\x04"},
+        {"bcd:8", 0x3FFC, 12345678, "\x12\x34\x56\x78"},
+        {"ascii:7", 0x600, 4711, "0004711"},
+        // Inside the image: written over its data, as --serial-overwrite allows.
+        {"u32be", 0x1F, 0xA0B0C0D0, "\xA0\xB0\xC0\xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " at " + std::to_string(c.address));
+        chip().resetForTest();
+        JobRequest r = request(JobCommand::Load);  // on flash the reset left erased
+        r.crcAfterLoad = true;
+        r.serialAddress = c.address;
+        r.serialOverwrite = true;
+        JobHooks hooks;
+        hooks.takeSerial = [&] {
+            return SerialGrant{c.number, serialFieldBytes(*parseSerialFormat(c.format), c.number), {}};
+        };
+        const JobResult result = runPortJob(r, hooks);
+        ASSERT_EQ(result.verdict, JobVerdict::Success) << (result.messages.empty() ? "" : result.messages[0]);
+        EXPECT_EQ(result.serial, c.number);
+
+        std::vector<std::uint8_t> expected = image;
+        const std::uint32_t last = std::max<std::uint32_t>(kImageSize, c.address + c.bytes.size()) - 1;
+        expected.resize(last + 1, 0xFF);
+        std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + c.address);
+        EXPECT_EQ(flash(last + 1), expected);
+        char range[16], crc[8];
+        std::snprintf(range, sizeof range, "0000-%04X", static_cast<unsigned>(last));
+        std::snprintf(crc, sizeof crc, "%04X", sim::crc16(expected.data(), expected.size()));
+        EXPECT_EQ(result.crcRange, range);
+        EXPECT_EQ(result.crc, crc);
+    }
+}
+
+TEST_F(PortJobTest, SerialFieldOverTheImageIsRefusedBeforeAnythingIsErased) {
+    JobRequest r = request(JobCommand::Load);
+    r.eraseFirst = true;
+    r.serialAddress = 0x3FE;
+    JobHooks hooks;
+    hooks.takeSerial = [] { return SerialGrant{7, "\x07\x00\x00\x00", {}}; };
+    const JobResult result = runPortJob(r, hooks);
+    EXPECT_EQ(result.verdict, JobVerdict::InvalidFile);
+    EXPECT_TRUE(mentions(result, "would write over the image's data at 0x03FE")) << result.messages[0];
+    EXPECT_EQ(result.serial, 7u);  // reserved, so spoiled
+    for (const std::string& command : chip().log().commands) EXPECT_NE(command, "K");
+}
+
+TEST_F(PortJobTest, NoSerialNumberNoLoad) {
+    JobRequest r = request(JobCommand::Load);
+    r.serialAddress = 0x2000;
+    JobHooks hooks;
+    hooks.takeSerial = [] { return SerialGrant{std::nullopt, {}, "Could not read the serial counter x."}; };
+    const JobResult result = runPortJob(r, hooks);
+    EXPECT_EQ(result.verdict, JobVerdict::NotAvailable);
+    EXPECT_TRUE(mentions(result, "Could not read the serial counter x."));
+    EXPECT_FALSE(result.serial);
+    EXPECT_EQ(flash(4), std::vector<std::uint8_t>(4, 0xFF));
+}
+
+TEST_F(PortJobTest, DumpToBinaryFileWritesTheBytes) {
+    ASSERT_EQ(runPortJob(request(JobCommand::Load)).verdict, JobVerdict::Success);
+    JobRequest r = request(JobCommand::Dump);
+    r.begin = "10";
+    r.end = "5F";
+    r.outputFile = folder.file("dump.BIN");
+    ASSERT_EQ(runPortJob(r).verdict, JobVerdict::Success);
+    EXPECT_EQ(test::readText(r.outputFile), std::string(image.begin() + 0x10, image.begin() + 0x60));
 }
 
 }  // namespace
