@@ -30,7 +30,6 @@ std::optional<std::chrono::milliseconds> millisecondsIn(const std::string& text,
 
 LineControl::LineControl(MainControls& ui, Terminal& terminal, SerialLink& serial, LoaderEntry& entry)
     : ui_(ui), terminal_(terminal), serial_(serial), entry_(entry) {
-    showRts(true);
     showModemLines(std::nullopt);
 }
 
@@ -90,11 +89,12 @@ void LineControl::Label_RTSCLRClick() {
 
 void LineControl::BreakButtonClick() { reached(serial_.SendBreak(options_.breakLength), breakSaid_, kNoBreak); }
 
-void LineControl::showRts(bool set) {
-    ui_.SETRTSBubble.setColour(set ? colours::red : Colour::buttonFace());
-    ui_.CLRRTSBubble.setColour(set ? Colour::buttonFace() : colours::red);
-    ui_.Label_RTSSET.setFontBold(set);
-    ui_.Label_RTSCLR.setFontBold(!set);
+void LineControl::showRts(std::optional<bool> set) {
+    // Without a port neither level is lit, as the DTR bubbles are.
+    ui_.SETRTSBubble.setColour(set == true ? colours::red : Colour::buttonFace());
+    ui_.CLRRTSBubble.setColour(set == false ? colours::red : Colour::buttonFace());
+    ui_.Label_RTSSET.setFontBold(set == true);
+    ui_.Label_RTSCLR.setFontBold(set == false);
 }
 
 void LineControl::portOpened() {
@@ -104,6 +104,7 @@ void LineControl::portOpened() {
 }
 
 void LineControl::showModemLines(const std::optional<ModemLines>& lines) {
+    if (!lines && !serial_.portOpen()) showRts(std::nullopt);
     const bool levels[] = {lines && lines->cts, lines && lines->dsr, lines && lines->dcd, lines && lines->ri};
     auto lamps = ui_.modemLamps();
     for (std::size_t i = 0; i < lamps.size(); ++i)

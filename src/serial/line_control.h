@@ -79,7 +79,7 @@ public:
     TResetWiringDialog dialog;
 
 private:
-    void showRts(bool set);
+    void showRts(std::optional<bool> set);
     // True when the command reached a line; else, once per open, `missing`
     // in the terminal.
     bool reached(bool ok, bool& said, const char* missing);
