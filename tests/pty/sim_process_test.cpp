@@ -87,7 +87,9 @@ public:
     }
 
     ~SimProcess() {
-        if (pid_ > 0 && stop(SIGTERM) < 0) {
+        // stop() forgets a process that ended by a signal; only one still
+        // there is killed (kill(-1) would reach every process).
+        if (pid_ > 0 && stop(SIGTERM) < 0 && pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
