@@ -1,12 +1,14 @@
 #include "batch/headless_port.h"
 
 #include "platform/open_failure_line.h"
+#include "protocol/byte_trace.h"
 #include "protocol/chunk_router.h"
 #include "protocol/outcome_texts.h"
 
 namespace qs {
 
-PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router) {
+PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
+                               ByteTrace* trace) {
     OpenFailure why = OpenFailure::Other;
     std::unique_ptr<SerialDevice> device = openSerialDevice(portName, &why);
     if (!device) {
@@ -19,7 +21,7 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
     LineSettings settings;
     if (!device->getSettings(settings)) return {nullptr, {texts::kGetStateFailed}};
     // Built before the line is set up, so that DTR goes through setDtr.
-    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router));
+    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router, trace));
     port->raiseDtr();
     settings.baudRate = baudRate;
     settings.dataBits = 8;
@@ -32,8 +34,8 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
     return {std::move(port), {}};
 }
 
-HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router)
-    : device_(std::move(device)), router_(router) {}
+HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, ByteTrace* trace)
+    : device_(std::move(device)), router_(router), trace_(trace) {}
 
 HeadlessPort::~HeadlessPort() {
     {
@@ -46,6 +48,8 @@ HeadlessPort::~HeadlessPort() {
 }
 
 bool HeadlessPort::writeBlock(std::string_view bytes) {
+    // Traced before the write, so that the answer never comes ahead of it.
+    if (trace_) trace_->sent(bytes);
     return device_->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
@@ -59,6 +63,7 @@ void HeadlessPort::readLoop() {
     while (running_) {
         const long n = device_->readAvailable(buffer, sizeof buffer);
         if (n > 0) {
+            if (trace_) trace_->received(buffer, static_cast<std::size_t>(n));
             // Nobody reads the loader's words beside its answers here.
             router_.route(buffer, static_cast<std::size_t>(n), [] {});
         } else if (n == 0) {

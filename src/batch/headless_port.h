@@ -21,6 +21,7 @@
 
 namespace qs {
 
+class ByteTrace;
 class ChunkRouter;
 class HeadlessPort;
 
@@ -38,8 +39,10 @@ public:
 
     // Opens `portName`, sets it to 8N1 at `baudRate` as the window does
     // (DTR raised before the rate is applied) and starts reading into
-    // `router`, which must outlive the port.
-    static PortOpening open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router);
+    // `router`, which must outlive the port. Every byte written and read
+    // goes to `trace` too, when given; it must outlive the port as well.
+    static PortOpening open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
+                            ByteTrace* trace = nullptr);
 
     // Stops the receive thread, waits for it and closes the device.
     ~HeadlessPort() override;
@@ -57,12 +60,13 @@ public:
     bool dtrLineWorks() const { return dtrLineWorks_.load(); }
 
 private:
-    HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router);
+    HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, ByteTrace* trace);
     void setDtr(bool on);
     void readLoop();
 
     std::unique_ptr<SerialDevice> device_;
     ChunkRouter& router_;
+    ByteTrace* const trace_;
     std::atomic<bool> running_{true};
     std::atomic<bool> gone_{false};
     std::atomic<bool> dtrRaised_{false};

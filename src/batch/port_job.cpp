@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "protocol/address_range.h"
 #include "protocol/baud_rates.h"
+#include "protocol/byte_trace.h"
 #include "protocol/chunk_router.h"
 #include "protocol/command_channel.h"
 #include "protocol/loader_clock.h"
@@ -42,13 +43,11 @@ std::string joined(std::initializer_list<std::string_view> lines) {
 
 // The loader layer on one open port.
 struct LoaderSession {
-    LoaderSession(ChunkRouter& router, HeadlessPort& port)
-        : channel(router, port), entry(channel, port, systemClock()), commands(channel, router), links{router,
-                                                                                                       port,
-                                                                                                       channel,
-                                                                                                       entry,
-                                                                                                       commands,
-                                                                                                       systemClock()} {}
+    LoaderSession(ChunkRouter& router, HeadlessPort& port, ByteTrace* trace)
+        : channel(router, port),
+          entry(channel, port, systemClock()),
+          commands(channel, router),
+          links{router, port, channel, entry, commands, systemClock(), trace} {}
 
     CommandChannel channel;
     LoaderEntry entry;
@@ -66,6 +65,7 @@ public:
         // Closed before the end is reported: the port is free for the next user.
         session_.reset();
         port_.reset();
+        trace_.stop();
         report(JobProgress::Phase::Ended);
         result_.elapsed = Clock::now() - start;
         return std::move(result_);
@@ -115,13 +115,19 @@ private:
         report(JobProgress::Phase::Opening);
         if (!isListedBaudText(request_.baudText))
             return failure(JobVerdict::NotAvailable, "No such baud rate in the list: " + request_.baudText);
-        PortOpening opening = HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_);
+        ByteTrace* trace = nullptr;
+        if (!request_.traceFile.empty()) {
+            if (!trace_.start(request_.traceFile))
+                return failure(JobVerdict::OutputFailed, "Failed to create the trace file: " + request_.traceFile);
+            trace = &trace_;
+        }
+        PortOpening opening = HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_, trace);
         if (!opening.port) {
             for (std::string& line : opening.failure) result_.messages.push_back(std::move(line));
             return JobVerdict::PortUnavailable;
         }
         port_ = std::move(opening.port);
-        session_ = std::make_unique<LoaderSession>(router_, *port_);
+        session_ = std::make_unique<LoaderSession>(router_, *port_, trace);
         return JobVerdict::Success;
     }
 
@@ -426,8 +432,9 @@ private:
     std::string hexText_;  // Load, Verify: the checked, normalised file
     std::array<std::string, kRegisterCount> registerFields_{};
     JobProgress::Phase phase_ = JobProgress::Phase::Loading;
-    // In this order: the port's receive thread routes into the router, and
-    // the session talks through the port.
+    // In this order: the port's receive thread routes into the router and
+    // traces into the trace, and the session talks through the port.
+    ByteTrace trace_;
     ChunkRouter router_;
     std::unique_ptr<HeadlessPort> port_;
     std::unique_ptr<LoaderSession> session_;

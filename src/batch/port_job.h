@@ -57,6 +57,9 @@ struct JobRequest {
     std::string begin, end;             // Crc, Dump, Display: the range field texts
     std::string outputFile;             // Dump, Display: where to write; empty: kept in the result
     std::vector<RegisterValue> writes;  // WriteRegisters, in any order
+    // Where the port's bytes and the transfer's decisions are traced
+    // (protocol/byte_trace.h), created or emptied as the port opens; empty: no trace.
+    std::string traceFile;
 };
 
 // What a job is doing; progress comes on the port thread.

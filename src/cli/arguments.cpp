@@ -71,18 +71,23 @@ bool sameDevice(const std::string& a, const std::string& b) {
 // With several ports each writes a file named after it; two names may
 // still come to one file (/tmp/x/y and /tmp/x-y), and one would overwrite
 // the other's.
-std::string sharedOutputFile(const Arguments& a) {
-    if (a.output.empty() || (a.command != JobCommand::Dump && a.command != JobCommand::Display)) return {};
+std::string sharedFile(const Arguments& a, const std::string& given) {
+    if (given.empty()) return {};
     for (std::size_t i = 0; i < a.ports.size(); ++i) {
-        const std::string file = outputFileFor(a.output, a.ports[i], a.ports.size());
+        const std::string file = outputFileFor(given, a.ports[i], a.ports.size());
         for (std::size_t j = i + 1; j < a.ports.size(); ++j)
-            if (sameName(file, outputFileFor(a.output, a.ports[j], a.ports.size())))
+            if (sameName(file, outputFileFor(given, a.ports[j], a.ports.size())))
                 return "ports " + a.ports[i] + " and " + a.ports[j] + " would both write " + file;
     }
     return {};
 }
 
-constexpr std::array<OptionRow, 12> kOptions{{
+std::string sharedOutputFile(const Arguments& a) {
+    if (a.command != JobCommand::Dump && a.command != JobCommand::Display) return {};
+    return sharedFile(a, a.output);
+}
+
+constexpr std::array<OptionRow, 13> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -126,6 +131,13 @@ constexpr std::array<OptionRow, 12> kOptions{{
      "before the extension)",
      [](Arguments& a, const std::string& v) {
          a.output = v;
+         return std::string();
+     }},
+    {"--trace", "", "FILE",
+     "write every byte sent and received and each decision of a load or verify to FILE as it happens, a line "
+     "each, with the microseconds since the start (with several ports, one file each, named as for --output)",
+     [](Arguments& a, const std::string& v) {
+         a.trace = v;
          return std::string();
      }},
     {"--json", "", "", "print one JSON object per port instead of text",
@@ -278,6 +290,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
     a.commandName = std::string(command->name);
     if (std::string error = applyOperands(a, *command, operands); !error.empty()) return {std::nullopt, error};
     if (std::string error = sharedOutputFile(a); !error.empty()) return {std::nullopt, error};
+    if (std::string error = sharedFile(a, a.trace); !error.empty()) return {std::nullopt, error};
     return {a, {}};
 }
 
@@ -342,6 +355,7 @@ JobRequest requestFor(const Arguments& a, const std::string& port) {
     r.end = a.end;
     r.outputFile = a.output.empty() ? std::string() : outputFileFor(a.output, port, a.ports.size());
     r.writes = a.writes;
+    r.traceFile = a.trace.empty() ? std::string() : outputFileFor(a.trace, port, a.ports.size());
     return r;
 }
 

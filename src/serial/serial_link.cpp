@@ -113,6 +113,8 @@ bool SerialLink::SendByte(std::uint8_t value) { return SendBlock(&value, 1); }
 bool SerialLink::SendBlock(const std::uint8_t* bytes, std::size_t count) {
     auto device = port();
     if (!device) return false;
+    // Traced before the write, so that the answer never comes ahead of it.
+    trace_.sent(bytes, count);
     return device->write(bytes, count);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/main_thread.h"
 #include "platform/serial_device.h"
 #include "platform/shell.h"
+#include "protocol/byte_trace.h"
 #include "protocol/line_writer.h"
 #include "protocol/reset_line.h"
 #include "serial/port_reconnect.h"
@@ -102,6 +103,9 @@ public:
 
     bool portOpen();  // a receive thread holds an open device
 
+    // Every byte written and received, while Debug, Trace to file runs.
+    ByteTrace& trace() { return trace_; }
+
 private:
     friend class SerialRunner;
     std::shared_ptr<SerialDevice> port();
@@ -132,6 +136,7 @@ private:
     PortReconnect reconnect_{main_};
     std::mutex runnersMutex_;
     std::vector<std::shared_ptr<SerialRunner>> runners_;
+    ByteTrace trace_;
 };
 
 }  // namespace qs
