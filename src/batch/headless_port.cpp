@@ -54,6 +54,7 @@ bool HeadlessPort::writeBlock(std::string_view bytes) {
 }
 
 void HeadlessPort::setDtr(bool on) {
+    if (trace_) trace_->decision(on ? "DTR raised" : "DTR dropped");
     dtrLineWorks_ = device_->setDtr(on);
     dtrRaised_ = on;
 }

@@ -1,11 +1,11 @@
 // A port's traffic written to a file as it happens, for finding out what
 // went on between the program and the chip: one line per burst of bytes
-// sent or received, and one per decision the loader layer takes, each with
-// the microseconds since the trace began.
+// sent or received, and one per decision the loader layer takes and per
+// change of the DTR line, each with the microseconds since the trace began.
 //
-//          1042 > 4C 0D 0A                                          L..
-//          5210 < 0D 0A                                             ..
-//        214388 # record 3 refused S
+//       1042 > 4C 0D 0A                                         L..
+//       5210 < 0D 0A 3E                                         ..>
+//     214388 # record 3 refused S
 //
 // The time is right-aligned in kTimeWidth columns (wider once it needs
 // more), then a blank, the direction ('>' sent, '<' received, '#' a

@@ -131,6 +131,7 @@ std::int32_t SerialLink::ChangeBaudRate(std::int32_t rate) {
 bool SerialLink::SetDtrLine(bool on) {
     auto device = port();
     if (!device) return false;
+    trace_.decision(on ? "DTR raised" : "DTR dropped");
     const bool reached = device->setDtr(on);
     dtrLineWorks_ = reached;
     return reached;

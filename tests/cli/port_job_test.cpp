@@ -450,7 +450,8 @@ TEST_F(PortJobTest, TraceHoldsEveryByteAndDecisionOfALoadWithRefusals) {
     EXPECT_EQ(trace.received, log.sent);
     EXPECT_FALSE(trace.received.empty());
 
-    std::vector<std::string> expected{"load mode L begins"};
+    // DTR raised as the port opens, then the reset's pulse.
+    std::vector<std::string> expected{"DTR raised", "DTR dropped", "DTR raised", "load mode L begins"};
     for (std::size_t record = 1; record < kRecords; ++record) {
         const std::string name = "record " + std::to_string(record);
         if (record == 4) {
