@@ -19,9 +19,10 @@ bool ByteTrace::start(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = file;
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
     began_ = std::chrono::steady_clock::now();
     active_ = file_ != nullptr;
-    if (file_) writeLine(linePrefix(kDecision) + "trace began: > sent, < received, # decision; times in microseconds\n");
+    if (file_) writeLines(linePrefix(kDecision) + "trace began: > sent, < received, # decision; times in microseconds\n");
     return file_ != nullptr;
 }
 
@@ -45,32 +46,36 @@ std::string ByteTrace::linePrefix(char direction) const {
     return prefix;
 }
 
-void ByteTrace::writeLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+void ByteTrace::writeLines(const std::string& lines) {
+    // Unbuffered: this is one write to the file, never a part of a line
+    // left in a buffer or split across two.
+    std::fwrite(lines.data(), 1, lines.size(), file_);
 }
 
 void ByteTrace::writeBurst(char direction, const std::uint8_t* bytes, std::size_t n) {
     std::lock_guard lock(mutex_);
     if (!file_ || n == 0) return;
     const std::string prefix = linePrefix(direction);
+    // A burst's lines go out in one write: a system call each would cost
+    // the load its pace.
+    std::string lines;
     for (std::size_t from = 0; from < n; from += kBytesPerLine) {
         const std::size_t count = std::min(kBytesPerLine, n - from);
-        std::string line = prefix;
+        lines += prefix;
         std::string text;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t b = bytes[from + i];
-            if (i > 0) line += ' ';
-            line += kHexDigits[b >> 4];
-            line += kHexDigits[b & 0x0F];
+            if (i > 0) lines += ' ';
+            lines += kHexDigits[b >> 4];
+            lines += kHexDigits[b & 0x0F];
             text += b >= kFirstPrintable && b <= kLastPrintable ? static_cast<char>(b) : '.';
         }
-        line.append(kHexWidth - (count * 3 - 1), ' ');
-        line += "  ";
-        line += text;
-        line += '\n';
-        writeLine(line);
+        lines.append(kHexWidth - (count * 3 - 1), ' ');
+        lines += "  ";
+        lines += text;
+        lines += '\n';
     }
+    writeLines(lines);
 }
 
 void ByteTrace::writeDecision(std::string_view text) {
@@ -79,7 +84,7 @@ void ByteTrace::writeDecision(std::string_view text) {
     std::string line = linePrefix(kDecision);
     line += text;
     line += '\n';
-    writeLine(line);
+    writeLines(line);
 }
 
 }  // namespace qs

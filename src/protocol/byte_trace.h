@@ -14,8 +14,9 @@
 // outside printable ASCII as '.'). Longer bursts go on in further lines of
 // the same time.
 //
-// Every line is written whole and flushed at once, so the trace of a
-// process that crashed or was killed still ends with complete lines.
+// Every line is written whole and flushed at once (a burst's lines in one
+// write), so the trace of a process that crashed or was killed still ends
+// with complete lines.
 //
 // Thread-safe: any thread may write while another starts or stops the
 // trace. Its own mutex, separate from the router's, is held only to write a
@@ -84,8 +85,8 @@ private:
     void writeDecision(std::string_view text);
     // The time column and the direction; under mutex_.
     std::string linePrefix(char direction) const;
-    // Writes and flushes one whole line; under mutex_.
-    void writeLine(const std::string& line);
+    // Writes and flushes whole lines; under mutex_.
+    void writeLines(const std::string& lines);
 
     std::mutex mutex_;
     std::FILE* file_ = nullptr;  // under mutex_
