@@ -107,6 +107,13 @@ bool tableRowSays(const std::string& table, const std::string& port, const std::
     return false;
 }
 
+// Reads standard error (a pipe: plain progress lines) up to a line with `part`.
+bool reportsProgress(ChildProcess& cli, const std::string& part) {
+    while (auto line = cli.errLine(Clock::now() + kRunTimeout))
+        if (line->find(part) != std::string::npos) return true;
+    return false;
+}
+
 class CliProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -302,14 +309,7 @@ TEST_F(CliProcessTest, CtrlCDuringLoadEndsLoadModeAndReleasesThePort) {
     ASSERT_FALSE(sim.port().empty());
     {
         ChildProcess cli({QUILLSTAR_CLI_PATH, "--port", sim.port(), "load", imagePath});
-        // Standard error is a pipe: plain progress lines.
-        bool loading = false;
-        while (auto line = cli.errLine(Clock::now() + kRunTimeout)) {
-            if (line->find("loading 30%") == std::string::npos) continue;
-            loading = true;
-            break;
-        }
-        ASSERT_TRUE(loading);
+        ASSERT_TRUE(reportsProgress(cli, "loading 30%"));
         cli.signal(SIGINT);
         EXPECT_EQ(cli.wait(Clock::now() + kRunTimeout), 130);
         EXPECT_NE(cli.err().find("load cancelled"), std::string::npos) << cli.err();
@@ -339,13 +339,7 @@ TEST_F(CliProcessTest, KilledLoadLeavesAWholeTracePerPort) {
     {
         ChildProcess cli({QUILLSTAR_CLI_PATH, "--port", a.port(), "--port", b.port(), "--trace", trace, "load",
                           imagePath});
-        bool loading = false;
-        while (auto line = cli.errLine(Clock::now() + kRunTimeout)) {
-            if (line->find("loading 30%") == std::string::npos) continue;
-            loading = true;
-            break;
-        }
-        ASSERT_TRUE(loading);
+        ASSERT_TRUE(reportsProgress(cli, "loading 30%"));
         cli.signal(SIGKILL);
         EXPECT_EQ(cli.wait(Clock::now() + kRunTimeout), 128 + SIGKILL);
     }
