@@ -7,7 +7,8 @@
 // and of the load command with its CR LF, plus the answer letters, at ten
 // bit times each. The same load then runs behind the SIM port's USB adapter
 // model (its latency timer at 16 ms, then the low-latency mode the open path
-// asks for), and on the plain SIM port at 921600 baud.
+// asks for), and on the plain SIM port at 921600 baud. The 115200 load also
+// runs with the byte trace on (Debug, Trace to file), every line flushed.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -185,6 +186,27 @@ int main() {
         std::sort(promptAloneRatios.begin(), promptAloneRatios.end());
         std::printf("figure: load_16KiB_115200_prompt_alone_wire_ratio = %.3f x\n",
                     promptAloneRatios[promptAloneRatios.size() / 2]);
+
+        const std::string tracePath = folder + "/load.trace";
+        std::vector<double> tracedRatios;
+        for (int i = 0; i < kRunsAtFastRate; ++i) {
+            if (!form.serial.trace().start(tracePath)) {
+                std::fprintf(stderr, "could not create %s\n", tracePath.c_str());
+                return 1;
+            }
+            const Run run = loadOnce(form, main, image, text.size(), records, 115200);
+            form.serial.trace().stop();
+            if (!run.ok || shell.boxes != 0 || std::filesystem::file_size(tracePath) < text.size()) {
+                std::fprintf(stderr, "traced load at 115200 failed\n%s\n", form.Memo1.text().c_str());
+                return 1;
+            }
+            tracedRatios.push_back(run.seconds / run.wireSeconds);
+        }
+        std::sort(tracedRatios.begin(), tracedRatios.end());
+        std::printf("traced: %.1f KiB of trace a load\n",
+                    static_cast<double>(std::filesystem::file_size(tracePath)) / 1024.0);
+        std::printf("figure: load_16KiB_115200_traced_wire_ratio = %.3f x\n",
+                    tracedRatios[tracedRatios.size() / 2]);
 
         if (form.serial.ChangeBaudRate(9600) != 9600) {
             std::fprintf(stderr, "could not change to 9600 baud\n");

@@ -27,6 +27,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       portNames(PortSelectionDialog, NewPortNameDialog, RemovePortNameDialog, shell),
       devices(PortSelectionDialog, portNames, main),
       input(state, shell, terminal, serial),
+      lineTrace(*this, state, shell, serial),
       channel(router, serial),
       entry(channel, serial, clock),
       commands(channel, router),
@@ -140,6 +141,8 @@ void TForm1::wireTerminalEvents() {
     Capturelog1.onClick = [this] { input.Capturelog1Click(); };
     Stoplogging1.onClick = [this] { input.Stoplogging1Click(); };
     SendFiletoSerialPort1.onClick = [this] { input.SendFiletoSerialPort1Click(); };
+    Tracetofile1.onClick = [this] { lineTrace.Tracetofile1Click(); };
+    Stoptracing1.onClick = [this] { lineTrace.Stoptracing1Click(); };
 }
 
 void TForm1::wireLoaderEvents() {

@@ -27,6 +27,7 @@
 #include "serial/port_dialogs.h"
 #include "serial/port_names.h"
 #include "serial/port_selection.h"
+#include "serial/line_trace.h"
 #include "serial/serial_link.h"
 #include "terminal/operator_input.h"
 #include "terminal/terminal.h"
@@ -110,6 +111,7 @@ public:
     PortNames portNames;
     PortDevices devices;
     OperatorInput input;
+    LineTrace lineTrace;
     CommandChannel channel;
     LoaderEntry entry;
     LoaderCommands commands;

@@ -1,13 +1,14 @@
 #include "batch/headless_port.h"
 
 #include "platform/open_failure_line.h"
+#include "protocol/byte_trace.h"
 #include "protocol/chunk_router.h"
 #include "protocol/outcome_texts.h"
 
 namespace qs {
 
 PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
-                               const ResetWiring& wiring) {
+                               const ResetWiring& wiring, ByteTrace* trace) {
     OpenFailure why = OpenFailure::Other;
     std::unique_ptr<SerialDevice> device = openSerialDevice(portName, &why);
     if (!device) {
@@ -21,7 +22,7 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
     if (!device->getSettings(settings)) return {nullptr, {texts::kGetStateFailed}};
     // Built before the line is set up, so that the reset line goes through
     // the wiring.
-    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router, wiring));
+    std::unique_ptr<HeadlessPort> port(new HeadlessPort(std::move(device), router, wiring, trace));
     port->raiseReset();
     settings.baudRate = baudRate;
     settings.dataBits = 8;
@@ -34,8 +35,9 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
     return {std::move(port), {}};
 }
 
-HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring)
-    : device_(std::move(device)), router_(router), wiring_(wiring) {}
+HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring,
+                           ByteTrace* trace)
+    : device_(std::move(device)), router_(router), wiring_(wiring), trace_(trace) {}
 
 HeadlessPort::~HeadlessPort() {
     {
@@ -48,10 +50,13 @@ HeadlessPort::~HeadlessPort() {
 }
 
 bool HeadlessPort::writeBlock(std::string_view bytes) {
+    // Traced before the write, so that the answer never comes ahead of it.
+    if (trace_) trace_->sent(bytes);
     return device_->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 void HeadlessPort::setResetLevel(bool high) {
+    if (trace_) trace_->decision(high ? "reset line raised" : "reset line dropped");
     resetLineWorks_ = driveResetLines(
         wiring_, high, [this](bool on) { return device_->setDtr(on); },
         [this](bool on) { return device_->setRts(on); });
@@ -63,6 +68,7 @@ void HeadlessPort::readLoop() {
     while (running_) {
         const long n = device_->readAvailable(buffer, sizeof buffer);
         if (n > 0) {
+            if (trace_) trace_->received(buffer, static_cast<std::size_t>(n));
             // Nobody reads the loader's words beside its answers here.
             router_.route(buffer, static_cast<std::size_t>(n), [] {});
         } else if (n == 0) {

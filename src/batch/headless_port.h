@@ -22,6 +22,7 @@
 
 namespace qs {
 
+class ByteTrace;
 class ChunkRouter;
 class HeadlessPort;
 
@@ -39,9 +40,11 @@ public:
 
     // Opens `portName`, sets it to 8N1 at `baudRate` as the window does
     // (the reset line raised before the rate is applied, through `wiring`)
-    // and starts reading into `router`, which must outlive the port.
+    // and starts reading into `router`, which must outlive the port. Every
+    // byte written and read goes to `trace` too, when given; it must
+    // outlive the port as well.
     static PortOpening open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
-                            const ResetWiring& wiring = {});
+                            const ResetWiring& wiring = {}, ByteTrace* trace = nullptr);
 
     // Stops the receive thread, waits for it and closes the device.
     ~HeadlessPort() override;
@@ -59,12 +62,14 @@ public:
     bool resetLineWorks() const { return resetLineWorks_.load(); }
 
 private:
-    HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring);
+    HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring,
+                 ByteTrace* trace);
     void setResetLevel(bool high);
     void readLoop();
 
     std::unique_ptr<SerialDevice> device_;
     ChunkRouter& router_;
+    ByteTrace* const trace_;
     std::atomic<bool> running_{true};
     std::atomic<bool> gone_{false};
     const ResetWiring wiring_;

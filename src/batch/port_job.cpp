@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "protocol/address_range.h"
 #include "protocol/baud_rates.h"
+#include "protocol/byte_trace.h"
 #include "protocol/chunk_router.h"
 #include "protocol/command_channel.h"
 #include "protocol/loader_clock.h"
@@ -48,13 +49,11 @@ std::string joined(std::initializer_list<std::string_view> lines) {
 
 // The loader layer on one open port.
 struct LoaderSession {
-    LoaderSession(ChunkRouter& router, HeadlessPort& port)
-        : channel(router, port), entry(channel, port, systemClock()), commands(channel, router), links{router,
-                                                                                                       port,
-                                                                                                       channel,
-                                                                                                       entry,
-                                                                                                       commands,
-                                                                                                       systemClock()} {}
+    LoaderSession(ChunkRouter& router, HeadlessPort& port, ByteTrace* trace)
+        : channel(router, port),
+          entry(channel, port, systemClock()),
+          commands(channel, router),
+          links{router, port, channel, entry, commands, systemClock(), trace} {}
 
     CommandChannel channel;
     LoaderEntry entry;
@@ -72,6 +71,7 @@ public:
         // Closed before the end is reported: the port is free for the next user.
         session_.reset();
         port_.reset();
+        trace_.stop();
         report(JobProgress::Phase::Ended);
         result_.elapsed = Clock::now() - start;
         return std::move(result_);
@@ -121,14 +121,20 @@ private:
         report(JobProgress::Phase::Opening);
         if (!isListedBaudText(request_.baudText))
             return failure(JobVerdict::NotAvailable, "No such baud rate in the list: " + request_.baudText);
+        ByteTrace* trace = nullptr;
+        if (!request_.traceFile.empty()) {
+            if (!trace_.start(request_.traceFile))
+                return failure(JobVerdict::OutputFailed, "Failed to create the trace file: " + request_.traceFile);
+            trace = &trace_;
+        }
         PortOpening opening =
-            HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_, request_.reset);
+            HeadlessPort::open(request_.port, baudRateFromText(request_.baudText), router_, request_.reset, trace);
         if (!opening.port) {
             for (std::string& line : opening.failure) result_.messages.push_back(std::move(line));
             return JobVerdict::PortUnavailable;
         }
         port_ = std::move(opening.port);
-        session_ = std::make_unique<LoaderSession>(router_, *port_);
+        session_ = std::make_unique<LoaderSession>(router_, *port_, trace);
         session_->entry.setPauses(request_.reset.pulse, request_.reset.loaderWait);
         return JobVerdict::Success;
     }
@@ -205,8 +211,8 @@ private:
         SerialGrant grant = hooks_.takeSerial ? hooks_.takeSerial() : SerialGrant{};
         if (!grant.number) return failure(JobVerdict::NotAvailable, std::move(grant.message));
         result_.serial = grant.number;
-        if (auto refused = serialFieldRefusal(hexText_, *request_.serialAddress, grant.bytes.size(),
-                                              request_.serialOverwrite))
+        if (auto refused =
+                serialFieldRefusal(hexText_, *request_.serialAddress, grant.bytes.size(), request_.serialOverwrite))
             return failure(JobVerdict::InvalidFile, std::move(*refused));
         patchHexText(hexText_, *request_.serialAddress, grant.bytes);
         return JobVerdict::Success;
@@ -373,7 +379,7 @@ private:
         }
         if (auto message = hexCheckMessage(reply.check, HexSubject::Data))
             return failure(JobVerdict::Refused, std::move(*message));
-        std::string text = formatted                                     ? listingText(reply.records)
+        std::string text = formatted                               ? listingText(reply.records)
                            : isBinaryFileName(request_.outputFile) ? binaryText(reply.records)
                                                                    : reply.records;
         if (!file) {
@@ -478,8 +484,9 @@ private:
     std::string hexText_;  // Load, Verify: the checked, normalised file
     std::array<std::string, kRegisterCount> registerFields_{};
     JobProgress::Phase phase_ = JobProgress::Phase::Loading;
-    // In this order: the port's receive thread routes into the router, and
-    // the session talks through the port.
+    // In this order: the port's receive thread routes into the router and
+    // traces into the trace, and the session talks through the port.
+    ByteTrace trace_;
     ChunkRouter router_;
     std::unique_ptr<HeadlessPort> port_;
     std::unique_ptr<LoaderSession> session_;

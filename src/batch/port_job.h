@@ -67,6 +67,9 @@ struct JobRequest {
     bool serialOverwrite = false;
     // Load: the chip's CRC of the image's address span once it is loaded.
     bool crcAfterLoad = false;
+    // Where the port's bytes and the transfer's decisions are traced
+    // (protocol/byte_trace.h), created or emptied as the port opens; empty: no trace.
+    std::string traceFile;
 };
 
 // What a job is doing; progress comes on the port thread.

@@ -99,12 +99,12 @@ bool sameDevice(const std::string& a, const std::string& b) {
 // With several ports each writes a file named after it; two names may
 // still come to one file (/tmp/x/y and /tmp/x-y), and one would overwrite
 // the other's.
-std::string sharedOutputFile(const Arguments& a) {
-    if (a.output.empty() || (a.command != JobCommand::Dump && a.command != JobCommand::Display)) return {};
+std::string sharedFile(const Arguments& a, const std::string& given) {
+    if (given.empty()) return {};
     for (std::size_t i = 0; i < a.ports.size(); ++i) {
-        const std::string file = outputFileFor(a.output, a.ports[i], a.ports.size());
+        const std::string file = outputFileFor(given, a.ports[i], a.ports.size());
         for (std::size_t j = i + 1; j < a.ports.size(); ++j)
-            if (sameName(file, outputFileFor(a.output, a.ports[j], a.ports.size())))
+            if (sameName(file, outputFileFor(given, a.ports[j], a.ports.size())))
                 return "ports " + a.ports[i] + " and " + a.ports[j] + " would both write " + file;
     }
     return {};
@@ -118,7 +118,12 @@ std::string setReset(Arguments& a, const std::string& v) {
     return {};
 }
 
-constexpr std::array<OptionRow, 22> kOptions{{
+std::string sharedOutputFile(const Arguments& a) {
+    if (a.command != JobCommand::Dump && a.command != JobCommand::Display) return {};
+    return sharedFile(a, a.output);
+}
+
+constexpr std::array<OptionRow, 23> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -227,6 +232,13 @@ constexpr std::array<OptionRow, 22> kOptions{{
          std::string error = setAddress(offset, "--offset", v);
          if (offset) a.offset = *offset;
          return error;
+     }},
+    {"--trace", "", "FILE",
+     "write every byte sent and received and each decision of a load or verify to FILE as it happens, a line "
+     "each, with the microseconds since the start (with several ports, one file each, named as for --output)",
+     [](Arguments& a, const std::string& v) {
+         a.trace = v;
+         return std::string();
      }},
     {"--json", "", "", "print one JSON object per port instead of text",
      [](Arguments& a, const std::string&) {
@@ -413,6 +425,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& words) {
     if (std::string error = applyOperands(a, *command, operands); !error.empty()) return {std::nullopt, error};
     if (std::string error = misplacedOption(a); !error.empty()) return {std::nullopt, error};
     if (std::string error = sharedOutputFile(a); !error.empty()) return {std::nullopt, error};
+    if (std::string error = sharedFile(a, a.trace); !error.empty()) return {std::nullopt, error};
     return {a, {}};
 }
 
@@ -482,6 +495,7 @@ JobRequest requestFor(const Arguments& a, const std::string& port) {
     r.serialAddress = a.serialAt;
     r.serialOverwrite = a.serialOverwrite;
     r.crcAfterLoad = !a.record.empty();
+    r.traceFile = a.trace.empty() ? std::string() : outputFileFor(a.trace, port, a.ports.size());
     return r;
 }
 

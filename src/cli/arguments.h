@@ -24,6 +24,7 @@ struct Arguments {
     std::string file;         // load, verify
     std::string begin, end;   // crc, dump, display
     std::string output;       // -o
+    std::string trace;        // --trace
     std::vector<RegisterValue> writes;
     ResetWiring reset;  // --reset
     ImageTool tool = ImageTool::None;
@@ -61,7 +62,7 @@ std::string helpText();
 // The request for one port.
 JobRequest requestFor(const Arguments& arguments, const std::string& port);
 
-// -o FILE for one port of several: the port's name goes before the
+// -o FILE and --trace FILE for one port of several: the port's name goes before the
 // extension ("dump.hex" on /dev/ttyUSB0: "dump-ttyUSB0.hex"), so that the
 // ports do not write one file. One port: FILE as given.
 std::string outputFileFor(const std::string& output, const std::string& port, std::size_t portCount);

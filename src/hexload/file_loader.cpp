@@ -12,7 +12,8 @@ namespace qs {
 namespace {
 
 TransferLinks transferLinks(const FileLoaderLinks& links) {
-    return {links.terminal.router(), links.serial, links.channel, links.entry, links.commands, links.clock};
+    return {links.terminal.router(), links.serial,  links.channel,         links.entry,
+            links.commands,          links.clock,   &links.serial.trace()};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "protocol/byte_trace.h"
 #include "protocol/chunk_router.h"
 #include "protocol/command_channel.h"
 #include "protocol/data_progress.h"
@@ -31,6 +32,26 @@ bool endsWithEndRecord(const std::string& text) {
            text.compare(colon + kTypeOffset, 2, "01") == 0;
 }
 
+// An answer as the trace names it: the letter, or the byte's value.
+std::string answerName(int answer) {
+    if (answer > ' ' && answer < 0x7F) return std::string(1, static_cast<char>(answer));
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    return std::string("byte ") + kHexDigits[(answer >> 4) & 0x0F] + kHexDigits[answer & 0x0F];
+}
+
+const char* verdictName(LoadVerdict verdict) {
+    switch (verdict) {
+        case LoadVerdict::Done:
+            return "done";
+        case LoadVerdict::Cancelled:
+            return "cancelled";
+        case LoadVerdict::Unanswered:
+            return "unanswered";
+        default:
+            return "failed";
+    }
+}
+
 std::chrono::milliseconds leftUntil(std::chrono::steady_clock::time_point deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
 }
@@ -51,6 +72,7 @@ struct RecordTransfer::Run {
     std::size_t endRecordLineFeed = std::string::npos;
     std::size_t position = 0;
     std::size_t recordStart = 0;
+    int record = 1;  // the record being sent, counted from 1, as the trace names it
     int recordRetries = 0;
     int fileRetries = 0;
     long long charactersSent = 0;
@@ -69,6 +91,11 @@ struct RecordTransfer::Run {
         if (endsWithEndRecord(text)) endRecordLineFeed = text.find(kLineFeed, text.rfind(':'));
     }
 };
+
+template <class... Parts>
+void RecordTransfer::note(const Parts&... parts) {
+    if (links_.trace) links_.trace->decision(parts...);
+}
 
 RecordTransfer::RecordTransfer(const TransferLinks& links, std::string loaderCommand, TransferObserver& observer)
     : links_(links), loaderCommand_(std::move(loaderCommand)), observer_(observer) {}
@@ -107,7 +134,10 @@ bool RecordTransfer::needsEndRecord(LoadVerdict verdict, const std::string& text
     return verdict != LoadVerdict::Done || !endsWithEndRecord(text);
 }
 
-void RecordTransfer::sendEndRecord() { links_.channel.SendCommandAndWait(loader::kEndRecord, loader::kCommandTimeout); }
+void RecordTransfer::sendEndRecord() {
+    note("end record sent: the loader leaves its mode");
+    links_.channel.SendCommandAndWait(loader::kEndRecord, loader::kCommandTimeout);
+}
 
 void RecordTransfer::enterMode() {
     links_.line.writeBlock(loaderCommand_);
@@ -125,6 +155,7 @@ bool RecordTransfer::goesOn(const Run& run) const {
 }
 
 LoadVerdict RecordTransfer::run(const std::string& text) {
+    note(isVerify() ? "verify" : "load", " mode ", loaderCommand_, " begins");
     // What the loader says to the command itself is dropped: nothing is
     // captured yet.
     enterMode();
@@ -141,10 +172,18 @@ LoadVerdict RecordTransfer::run(const std::string& text) {
     // next words belong to the front end again.
     links_.router.ResetReceiveBuffers();
 
-    if (cancelRequested_) return LoadVerdict::Cancelled;
-    if (run.position >= text.size() && recordAccepted_) return LoadVerdict::Done;
-    // timedOut stays on only while the latest attempt went unanswered.
-    return run.timedOut || links_.line.disconnected() ? LoadVerdict::Unanswered : LoadVerdict::Failed;
+    LoadVerdict verdict = LoadVerdict::Failed;
+    if (cancelRequested_)
+        verdict = LoadVerdict::Cancelled;
+    else if (run.position >= text.size() && recordAccepted_)
+        verdict = LoadVerdict::Done;
+    else if (run.timedOut || links_.line.disconnected())  // timedOut: the latest attempt went unanswered
+        verdict = LoadVerdict::Unanswered;
+    if (verdict == LoadVerdict::Done)
+        note("verdict: done");
+    else
+        note("verdict: ", verdictName(verdict), " at record ", run.record);
+    return verdict;
 }
 
 void RecordTransfer::beginRetry(Run& run) {
@@ -153,6 +192,8 @@ void RecordTransfer::beginRetry(Run& run) {
     ++run.fileRetries;
     fileRetries_ = run.fileRetries;
     run.position = run.recordStart;
+    note("record ", run.record, " sent again (retry ", run.recordRetries, " of the record, ", run.fileRetries,
+         " of the file)");
 }
 
 bool RecordTransfer::sendPiece(Run& run) {
@@ -195,6 +236,7 @@ int RecordTransfer::takeRecordAnswer(const Run& run) {
 
 void RecordTransfer::judgeAnswer(Run& run, int answer) {
     if (answer < 0) {
+        note("record ", run.record, " unanswered");
         recordAccepted_ = false;
         ++run.lateAnswers;
         if (run.recordRetries > 0 && run.timedOut && recover(run.recordRetries)) run.lateAnswers = 0;
@@ -209,7 +251,9 @@ void RecordTransfer::judgeAnswer(Run& run, int answer) {
     // The end record is accepted by its 'G' or by the prompt that ends the
     // mode: the loader's table allows either answer.
     if (answer == kRecordAccepted || (leavesMode && answer == kPrompt)) {
+        note("record ", run.record, leavesMode ? " (the end record)" : "", " answered ", answerName(answer));
         if (leavesMode && answer == kRecordAccepted) links_.router.waitCaptured(kPrompt, loader::kCommandTimeout);
+        ++run.record;
         run.recordStart = run.position;
         run.recordRetries = 0;
         if (run.lateAnswers > 0 && run.position < run.text.size()) dropLateAnswers(run.lateAnswers);
@@ -219,7 +263,9 @@ void RecordTransfer::judgeAnswer(Run& run, int answer) {
     // Anything but 'G' leaves the record unwritten, so it is sent again;
     // only the refusal letters have a message.
     const char* message = refusalMessage(answer);
-    if (message && run.recordRetries == kRecordRetryLimit) observer_.refusedAtLimit(static_cast<char>(answer), message);
+    const bool atLimit = run.recordRetries == kRecordRetryLimit;
+    note("record ", run.record, " refused ", answerName(answer), atLimit ? " on its last retry" : "");
+    if (message && atLimit) observer_.refusedAtLimit(static_cast<char>(answer), message);
     recordAccepted_ = false;
 }
 
@@ -236,6 +282,7 @@ int RecordTransfer::takeEndRecordAnswer() {
 }
 
 void RecordTransfer::dropLateAnswers(int count) {
+    note("dropping the ", count, " late answers still owed");
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     while (count > 0) {
         links_.router.ArmCapture(true);  // stays off while bytes are still queued
@@ -264,15 +311,31 @@ bool RecordTransfer::recover(int& recordRetries) {
     CommandChannel& channel = links_.channel;
 
     if (recordRetries == 1) {
-        if (channel.SendCommandAndWait(loader::kBreak, loader::kCommandTimeout)) return restartMode();
+        note("recovery: break");
+        if (channel.SendCommandAndWait(loader::kBreak, loader::kCommandTimeout)) {
+            note("recovery: the prompt came, the mode again");
+            return restartMode();
+        }
         recordRetries = 2;
     }
 
-    if (!channel.SendCommandAndWait(loader::kBreak, loader::kCommandTimeout)) return false;
-    if (fcntlReportsReady()) return restartMode();
+    note("recovery: break, then the registers");
+    if (!channel.SendCommandAndWait(loader::kBreak, loader::kCommandTimeout)) {
+        note("recovery: no prompt, given up");
+        return false;
+    }
+    if (fcntlReportsReady()) {
+        note("recovery: FCNTL says ready, the mode again");
+        return restartMode();
+    }
     // The loader is not ready for records: reset the chip into it.
+    note("recovery: FCNTL says not ready, reset");
     links_.entry.pulseReset(DtrDrop::Always);
-    if (channel.SendCommandAndWait(loader::kLineEnd, loader::kCommandTimeout)) return restartMode();
+    if (channel.SendCommandAndWait(loader::kLineEnd, loader::kCommandTimeout)) {
+        note("recovery: the prompt came after the reset, the mode again");
+        return restartMode();
+    }
+    note("recovery: no prompt after the reset, given up");
     recordRetries = kRecordRetryLimit;
     observer_.resetFailed();
     return false;

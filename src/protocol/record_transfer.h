@@ -20,6 +20,7 @@
 
 namespace qs {
 
+class ByteTrace;
 class ChunkRouter;
 class CommandChannel;
 class LineWriter;
@@ -87,6 +88,8 @@ struct TransferLinks {
     LoaderEntry& entry;
     LoaderCommands& commands;
     LoaderClock& clock;
+    // Where the transfer's decisions are traced; none when null.
+    ByteTrace* trace = nullptr;
 };
 
 class RecordTransfer {
@@ -149,6 +152,9 @@ private:
     void dropLateAnswers(int count);
     // Sends the mode command again and lets its echo pass; returns true.
     bool restartMode();
+    // One decision line in the trace, when there is one.
+    template <class... Parts>
+    void note(const Parts&... parts);
     // The registers read; whether FCNTL says the loader is ready (bit 7 set,
     // bit 6 clear).
     bool fcntlReportsReady();

@@ -113,6 +113,8 @@ bool SerialLink::SendByte(std::uint8_t value) { return SendBlock(&value, 1); }
 bool SerialLink::SendBlock(const std::uint8_t* bytes, std::size_t count) {
     auto device = port();
     if (!device) return false;
+    // Traced before the write, so that the answer never comes ahead of it.
+    trace_.sent(bytes, count);
     return device->write(bytes, count);
 }
 
@@ -129,6 +131,7 @@ std::int32_t SerialLink::ChangeBaudRate(std::int32_t rate) {
 bool SerialLink::SetDtrLine(bool on) {
     auto device = port();
     if (!device) return false;
+    trace_.decision(on ? "reset line raised" : "reset line dropped");
     const bool reached = driveResetLines(
         resetWiring(), on, [&](bool level) { return device->setDtr(level); },
         [&](bool level) { return device->setRts(level); });

@@ -16,6 +16,7 @@
 #include "platform/main_thread.h"
 #include "platform/serial_device.h"
 #include "platform/shell.h"
+#include "protocol/byte_trace.h"
 #include "protocol/line_writer.h"
 #include "protocol/reset_line.h"
 #include "protocol/reset_wiring.h"
@@ -121,6 +122,9 @@ public:
 
     bool portOpen();  // a receive thread holds an open device
 
+    // Every byte written and received, while Debug, Trace to file runs.
+    ByteTrace& trace() { return trace_; }
+
 private:
     friend class SerialRunner;
     std::shared_ptr<SerialDevice> port();
@@ -152,6 +156,7 @@ private:
     PortReconnect reconnect_{main_};
     std::mutex runnersMutex_;
     std::vector<std::shared_ptr<SerialRunner>> runners_;
+    ByteTrace trace_;
 };
 
 }  // namespace qs

@@ -136,6 +136,7 @@ void SerialRunner::readLoop(const std::shared_ptr<SerialDevice>& device) {
         watchModemLines(*device, watch);
         long n = device->readAvailable(buffer, sizeof buffer);
         if (n > 0) {
+            link_.trace_.received(buffer, static_cast<std::size_t>(n));
             link_.terminal_.ReceiveRouter(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
             // Where the system would sleep 50 ms, wait up to 50 ms for bytes.

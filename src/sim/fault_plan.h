@@ -118,6 +118,10 @@ struct ChipLog {
     std::size_t receivedNotLogged = 0;
     std::vector<std::string> commands;  // every non-empty command line run at the prompt, as typed
     std::string recordAnswers;          // per record in load/verify mode: the letter sent, '-' if dropped
+    // Every byte the chip sent that the host took (takeOutput), in order, up
+    // to kMaxLoggedBytes; what a reset or an opening port dropped is not in it.
+    std::string sent;
+    std::size_t sentNotLogged = 0;
 
     // The received bytes as one string.
     std::string receivedText() const {

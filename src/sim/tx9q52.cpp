@@ -458,6 +458,7 @@ std::size_t Tx9q52::takeOutput(std::uint8_t* buf, std::size_t max, Clock::time_p
     std::size_t n = 0;
     while (n < max && !output_.empty() && output_.front().ready <= now) {
         buf[n++] = output_.front().value;
+        logTaken(output_.front().value);
         output_.pop_front();
     }
     return n;
@@ -468,9 +469,17 @@ std::string Tx9q52::takeOutput(Clock::time_point now) {
     std::string s;
     while (!output_.empty() && output_.front().ready <= now) {
         s.push_back(static_cast<char>(output_.front().value));
+        logTaken(output_.front().value);
         output_.pop_front();
     }
     return s;
+}
+
+void Tx9q52::logTaken(std::uint8_t value) {
+    if (log_.sent.size() < kMaxLoggedBytes)
+        log_.sent.push_back(static_cast<char>(value));
+    else
+        ++log_.sentNotLogged;
 }
 
 std::optional<Clock::time_point> Tx9q52::nextOutputTime() const {

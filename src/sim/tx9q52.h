@@ -10,6 +10,7 @@
 //   Tx9q52::setCharTime     pacing of the chip's transmitter
 //   Tx9q52::setFaults       the fault plan (fault_plan.h)
 //   Tx9q52::log             what the chip saw (DTR, bytes, commands, record answers)
+//                           and the bytes it sent that the host took
 //   memory/poke/registers   direct looks at the chip for tests
 //   simChip                 the one chip behind the "SIM" port
 //
@@ -220,6 +221,8 @@ private:
     void endModeAnswer(Clock::time_point at, Clock::duration extraDelay, const std::string& trail);
     std::string registerLine() const;
     void enterReset(Clock::time_point at);
+    // A sent byte the host has taken goes into the log; under mutex_.
+    void logTaken(std::uint8_t value);
     void resetLocked();
 
     mutable std::mutex mutex_;

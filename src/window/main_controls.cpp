@@ -161,7 +161,9 @@ MainControls::MainControls() {
     menu(Capturelog1, "Capture log");
     menu(Stoplogging1, "Stop logging", false);
     menu(DumpDisplaytoFile1, "Dump/Display to File");
-    Debug1.children = {&Capturelog1, &Stoplogging1, &DumpDisplaytoFile1};
+    menu(Tracetofile1, "Trace to file...");
+    menu(Stoptracing1, "Stop tracing", false);
+    Debug1.children = {&Capturelog1, &Stoplogging1, &DumpDisplaytoFile1, &Tracetofile1, &Stoptracing1};
 
     menu(Help1, "Help");
     menu(Contents1, "Contents");

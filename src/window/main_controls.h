@@ -94,7 +94,7 @@ struct MainControls {
         Sendbreak1{"Sendbreak1"}, Resetwiring1{"Resetwiring1"};
     MenuItem Ports1{"Ports1"}, Addport1{"Addport1"}, RemovePort1{"RemovePort1"}, SelectPort1{"SelectPort1"};
     MenuItem Debug1{"Debug1"}, Capturelog1{"Capturelog1"}, Stoplogging1{"Stoplogging1"},
-        DumpDisplaytoFile1{"DumpDisplaytoFile1"};
+        DumpDisplaytoFile1{"DumpDisplaytoFile1"}, Tracetofile1{"Tracetofile1"}, Stoptracing1{"Stoptracing1"};
     MenuItem Help1{"Help1"}, Contents1{"Contents1"}, About1{"About1"};
 
     // The top-level menus in menu-bar order.

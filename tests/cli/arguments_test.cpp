@@ -141,6 +141,9 @@ TEST(Arguments, RefusedLinesSayWhy) {
          "ports /tmp/x/y and /tmp/x-y would both write d-tmp-x-y.hex"},
         {{"--port", "A", "--port", "SIM", "--port", "/dev/SIM", "display", "0", "F", "--output=l"},
          "ports SIM and /dev/SIM would both write l-SIM"},
+        {{"--port", "SIM", "--trace", "", "reset"}, "--trace needs FILE"},
+        {{"--port", "/tmp/x/y", "--port", "/tmp/x-y", "--trace", "t.txt", "reset"},
+         "ports /tmp/x/y and /tmp/x-y would both write t-tmp-x-y.txt"},
     };
     for (const auto& [words, error] : cases) {
         std::string line;
@@ -211,6 +214,7 @@ TEST(Arguments, HelpNamesEveryCommandAndOption) {
                              "--blind",
                              "--fix-checksums",
                              "-o, --output FILE",
+                             "--trace FILE",
                              "--json",
                              "-q, --quiet",
                              "-h, --help",
@@ -235,6 +239,21 @@ TEST(Arguments, OutputFilePerPort) {
     };
     for (const auto& [output, port, count, expected] : cases)
         EXPECT_EQ(outputFileFor(output, port, count), expected) << output << " " << port;
+}
+
+// Each port of several traces into a file of its own, named as for -o.
+TEST(Arguments, TraceFilePerPort) {
+    const std::vector<std::tuple<Words, std::string, std::string>> cases = {
+        {{"--port", "SIM", "reset"}, "SIM", ""},
+        {{"--port", "SIM", "--trace", "run.trace", "reset"}, "SIM", "run.trace"},
+        {{"--port", "SIM", "--port", "pts/3", "--trace=run.trace", "load", "a.hex"}, "pts/3", "run-pts-3.trace"},
+        {{"--port", "SIM", "--port", "pts/3", "--trace", "run.trace", "crc", "0", "F"}, "SIM", "run-SIM.trace"},
+    };
+    for (const auto& [words, port, expected] : cases) {
+        const ParsedArguments parsed = parseArguments(words);
+        ASSERT_TRUE(parsed.arguments) << parsed.error;
+        EXPECT_EQ(requestFor(*parsed.arguments, port).traceFile, expected) << port;
+    }
 }
 
 TEST(Arguments, RequestCarriesVerifyOnlyForLoad) {

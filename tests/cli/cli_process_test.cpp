@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cli/arguments.h"
 #include "cli_files.h"
 #include "cli_programs.h"
 #include "platform/serial_device.h"
 #include "sim/tx9q52.h"
+#include "support/trace_reading.h"
 
 namespace qs {
 namespace {
@@ -37,6 +39,13 @@ bool tableRowSays(const std::string& table, const std::string& port, const std::
         }
         start = end + 1;
     }
+    return false;
+}
+
+// Reads standard error (a pipe: plain progress lines) up to a line with `part`.
+bool reportsProgress(ChildProcess& cli, const std::string& part) {
+    while (auto line = cli.errLine(Clock::now() + kRunTimeout))
+        if (line->find(part) != std::string::npos) return true;
     return false;
 }
 
@@ -235,14 +244,7 @@ TEST_F(CliProcessTest, CtrlCDuringLoadEndsLoadModeAndReleasesThePort) {
     ASSERT_FALSE(sim.port().empty());
     {
         ChildProcess cli({QUILLSTAR_CLI_PATH, "--port", sim.port(), "load", imagePath});
-        // Standard error is a pipe: plain progress lines.
-        bool loading = false;
-        while (auto line = cli.errLine(Clock::now() + kRunTimeout)) {
-            if (line->find("loading 30%") == std::string::npos) continue;
-            loading = true;
-            break;
-        }
-        ASSERT_TRUE(loading);
+        ASSERT_TRUE(reportsProgress(cli, "loading 30%"));
         cli.signal(SIGINT);
         EXPECT_EQ(cli.wait(Clock::now() + kRunTimeout), 130);
         EXPECT_NE(cli.err().find("load cancelled"), std::string::npos) << cli.err();
@@ -258,6 +260,36 @@ TEST_F(CliProcessTest, CtrlCDuringLoadEndsLoadModeAndReleasesThePort) {
     // The loader was taken out of load mode by the end record.
     const std::string log = sim.stop();
     EXPECT_NE(log.find(":00000001FF"), std::string::npos) << log;
+}
+
+// Killed in the middle of a load on two chips, the program leaves a trace
+// per port, named as -o names its files, that ends with a whole line.
+TEST_F(CliProcessTest, KilledLoadLeavesAWholeTracePerPort) {
+    image = test::imageBytes(4096);
+    test::writeText(imagePath, test::imageText(image));
+    Sim a, b;
+    ASSERT_FALSE(a.port().empty());
+    ASSERT_FALSE(b.port().empty());
+    const std::string trace = folder.file("run.trace");
+    {
+        ChildProcess cli({QUILLSTAR_CLI_PATH, "--port", a.port(), "--port", b.port(), "--trace", trace, "load",
+                          imagePath});
+        ASSERT_TRUE(reportsProgress(cli, "loading 30%"));
+        cli.signal(SIGKILL);
+        EXPECT_EQ(cli.wait(Clock::now() + kRunTimeout), 128 + SIGKILL);
+    }
+    for (const std::string& port : {a.port(), b.port()}) {
+        SCOPED_TRACE(port);
+        const std::string file = cli::outputFileFor(trace, port, 2);
+        const std::string text = test::readText(file);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        const test::ReadTrace read = test::readTrace(file);
+        EXPECT_TRUE(read.wellFormed);
+        EXPECT_NE(read.sent.find("L\r\n:20000000"), std::string::npos);
+        EXPECT_NE(std::find(read.decisions.begin(), read.decisions.end(), "record 1 answered G"),
+                  read.decisions.end());
+    }
 }
 
 TEST_F(CliProcessTest, PortHeldByAnotherProcessIsNamed) {

@@ -19,6 +19,7 @@
 #include "platform/serial_device.h"
 #include "sim/sim_port.h"
 #include "sim/tx9q52.h"
+#include "support/trace_reading.h"
 
 namespace qs {
 namespace {
@@ -426,6 +427,62 @@ TEST_F(PortJobTest, UnlistedBaudRate) {
     const JobResult result = runPortJob(r);
     EXPECT_EQ(result.verdict, JobVerdict::NotAvailable);
     EXPECT_TRUE(mentions(result, "No such baud rate in the list: 230400"));
+}
+
+// The trace of a load whose records are refused holds, byte for byte, what
+// the chip received and what it sent, in order, and the transfer's
+// decisions, one line each.
+TEST_F(PortJobTest, TraceHoldsEveryByteAndDecisionOfALoadWithRefusals) {
+    sim::FaultPlan plan;
+    plan.records = {sim::FaultPlan::refuse(3, 'S', 2), sim::FaultPlan::refuse(10, 'F')};
+    chip().setFaults(plan);
+    JobRequest r = request(JobCommand::Load);
+    r.traceFile = folder.file("load.trace");
+    const JobResult result = runPortJob(r);
+    ASSERT_EQ(result.verdict, JobVerdict::Success) << (result.messages.empty() ? "" : result.messages[0]);
+
+    const sim::ChipLog log = chip().log();
+    constexpr std::size_t kRecords = kImageSize / 32 + 1;  // and the end record
+    ASSERT_EQ(log.recordAnswers, "GGGSSG" + std::string(6, 'G') + "FG" + std::string(kRecords - 11, 'G'));
+    const test::ReadTrace trace = test::readTrace(r.traceFile);
+    EXPECT_TRUE(trace.wellFormed);
+    EXPECT_TRUE(std::is_sorted(trace.times.begin(), trace.times.end()));
+    EXPECT_EQ(trace.sent, log.receivedText());
+    EXPECT_EQ(trace.received, log.sent);
+    EXPECT_FALSE(trace.received.empty());
+
+    // The reset line raised as the port opens, then the reset's pulse.
+    std::vector<std::string> expected{"reset line raised", "reset line dropped", "reset line raised",
+                                      "load mode L begins"};
+    for (std::size_t record = 1; record < kRecords; ++record) {
+        const std::string name = "record " + std::to_string(record);
+        if (record == 4) {
+            for (int retry = 1; retry <= 2; ++retry) {
+                expected.push_back(name + " refused S");
+                expected.push_back(name + " sent again (retry " + std::to_string(retry) + " of the record, " +
+                                   std::to_string(retry) + " of the file)");
+            }
+        }
+        if (record == 11) {
+            expected.push_back(name + " refused F");
+            expected.push_back(name + " sent again (retry 1 of the record, 3 of the file)");
+        }
+        expected.push_back(name + " answered G");
+    }
+    expected.push_back("record " + std::to_string(kRecords) + " (the end record) answered G");
+    expected.push_back("verdict: done");
+    ASSERT_FALSE(trace.decisions.empty());
+    EXPECT_EQ(std::vector<std::string>(trace.decisions.begin() + 1, trace.decisions.end()), expected);
+}
+
+// Nothing is sent when the trace asked for cannot be made.
+TEST_F(PortJobTest, TraceIntoAFileThatCannotBeCreated) {
+    JobRequest r = request(JobCommand::Crc);
+    r.traceFile = folder.file("no/such/folder/crc.trace");
+    const JobResult result = runPortJob(r);
+    EXPECT_EQ(result.verdict, JobVerdict::OutputFailed);
+    EXPECT_TRUE(mentions(result, "Failed to create the trace file: " + r.traceFile));
+    EXPECT_TRUE(chip().log().received.empty());
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ protected:
                                    &form->Capturelog1,
                                    &form->Stoplogging1,
                                    &form->DumpDisplaytoFile1,
+                                   &form->Tracetofile1,
+                                   &form->Stoptracing1,
                                    &form->Saveterminal1,
                                    &form->Addport1,
                                    &form->RemovePort1,

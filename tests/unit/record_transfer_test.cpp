@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "protocol/byte_trace.h"
 #include "protocol/chunk_router.h"
 #include "protocol/command_channel.h"
 #include "protocol/line_writer.h"
 #include "protocol/loader_clock.h"
 #include "protocol/loader_entry.h"
 #include "protocol/reset_line.h"
+#include "support/temp_folder.h"
+#include "support/trace_reading.h"
 
 namespace qs {
 namespace {
@@ -92,7 +95,8 @@ struct TransferFixture {
     LoaderEntry entry{channel, peer, clock};
     LoaderCommands commands{channel, router};
     RecordingObserver observer;
-    RecordTransfer transfer{TransferLinks{router, peer, channel, entry, commands, clock}, "L", observer};
+    ByteTrace trace;  // off unless a test starts it
+    RecordTransfer transfer{TransferLinks{router, peer, channel, entry, commands, clock, &trace}, "L", observer};
 };
 
 TEST(RecordTransfer, AnswersAndRetriesWithinTheLimits) {
@@ -132,6 +136,51 @@ TEST(RecordTransfer, AnswersAndRetriesWithinTheLimits) {
         // The only pause is the one in which the command's echo passes.
         EXPECT_EQ(f.clock.pauses, std::vector<std::chrono::milliseconds>{200ms});
         EXPECT_EQ(RecordTransfer::needsEndRecord(c.verdict, text), c.verdict != LoadVerdict::Done);
+    }
+}
+
+// Each answer, retry and the verdict is a decision line of the trace.
+TEST(RecordTransfer, TracesEveryDecision) {
+    auto again = [](int record, int file) {
+        return "record 2 sent again (retry " + std::to_string(record) + " of the record, " + std::to_string(file) +
+               " of the file)";
+    };
+    std::vector<std::string> refusedBeyondRetries{"load mode L begins", "record 1 answered G", "record 2 refused S"};
+    for (int retry = 1; retry <= 4; ++retry) {
+        refusedBeyondRetries.push_back(again(retry, retry));
+        refusedBeyondRetries.push_back("record 2 refused S");
+    }
+    refusedBeyondRetries.push_back(again(5, 5));
+    refusedBeyondRetries.push_back("record 2 refused S on its last retry");
+    refusedBeyondRetries.push_back("verdict: failed at record 2");
+
+    struct Case {
+        const char* name;
+        std::deque<std::string> answers;
+        std::string endRecordAnswer;
+        std::vector<std::string> decisions;
+    };
+    const Case cases[] = {
+        {"answers that are no letter, then G",
+         {"G", "x", "\x07", "G"},
+         "\r\n>",
+         {"load mode L begins", "record 1 answered G", "record 2 refused x", again(1, 1), "record 2 refused byte 07",
+          again(2, 2), "record 2 answered G", "record 3 (the end record) answered >", "verdict: done"}},
+        {"refused beyond its retries", {"G", "S", "S", "S", "S", "S", "S"}, "G\r\n>", refusedBeyondRetries},
+    };
+    const TemporaryFolder folder("quillstar-transfer-trace-");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferFixture f;
+        f.peer.answers = c.answers;
+        f.peer.endRecordAnswer = c.endRecordAnswer;
+        const std::string path = folder.file("transfer.trace");
+        ASSERT_TRUE(f.trace.start(path));
+        f.transfer.run(kImage);
+        f.trace.stop();
+        const test::ReadTrace trace = test::readTrace(path);
+        ASSERT_FALSE(trace.decisions.empty());
+        EXPECT_EQ(std::vector<std::string>(trace.decisions.begin() + 1, trace.decisions.end()), c.decisions);
     }
 }
 
