@@ -1,6 +1,7 @@
 #include "qt/dialog_views.h"
 
 #include "qt/dialog_window.h"
+#include "qt/line_control_views.h"
 
 namespace qs::qt {
 namespace {
@@ -19,6 +20,8 @@ DialogViews::DialogViews(TForm1& form, QWidget* owner, std::function<QSize()> fr
         {&form.NewPortNameDialog.form, builder<NewPortNameWindow>(form.NewPortNameDialog, owner, frame), nullptr});
     dialogs_.push_back({&form.RemovePortNameDialog.form,
                         builder<RemovePortNameWindow>(form.RemovePortNameDialog, owner, frame), nullptr});
+    dialogs_.push_back(
+        {&form.lineControl.dialog.form, builder<ResetWiringWindow>(form.lineControl.dialog, owner, frame), nullptr});
 
     std::weak_ptr<bool> alive = alive_;
     for (std::size_t i = 0; i < dialogs_.size(); ++i) {

@@ -1,4 +1,4 @@
-// The windows of the three port dialogs, each built when its Form is first
+// The windows of the three port dialogs and the reset wiring dialog, each built when its Form is first
 // shown (or first asked for), not with the main window: most runs never
 // open them, and a start-up that builds them pays for three windows, their
 // lists and their buttons before the main window can show.
@@ -29,7 +29,7 @@ public:
     ~DialogViews();
 
     // The window of a dialog's Form, built now if it was not; nullptr for a
-    // Form that is no port dialog.
+    // Form that is none of these dialogs.
     DialogWindow* dialogFor(const Form& form);
     // The widget of a dialog's control, building dialogs until one holds
     // it; nullptr when none does.

@@ -128,7 +128,7 @@ void MainWindow::buildControls() {
     label(f.Label_DTRCLR);
     button(f.ClearButton);
     new TerminalToolViews(f, c, this, widgets_, [this] { return frame_; });
-    new LineControlViews(f, c, this, widgets_, [this] { return frame_; });
+    buildLineControlRow(f, c, widgets_);
 }
 
 QWidget* MainWindow::widgetFor(const Control& c) {
