@@ -59,7 +59,7 @@ public:
     bool resetRaised() const override { return resetRaised_.load(); }
     // Whether the last reset line call reached a line: false for a
     // pseudo-terminal, which has none, and for a wiring of none.
-    bool resetLineWorks() const { return resetLineWorks_.load(); }
+    bool resetLineWorks() const override { return resetLineWorks_.load(); }
 
 private:
     HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring,

@@ -136,20 +136,16 @@ private:
         port_ = std::move(opening.port);
         session_ = std::make_unique<LoaderSession>(router_, *port_, trace);
         session_->entry.setPauses(request_.reset.pulse, request_.reset.loaderWait);
+        // A line without modem lines (a pseudo-terminal, or no reset wired)
+        // gains nothing from the reset's pauses; the loader answers CR LF
+        // all the same.
+        session_->entry.setWithoutResetLine(WithoutResetLine::AwaitGreeting);
         return JobVerdict::Success;
     }
 
     bool enterLoader() {
         report(JobProgress::Phase::EnteringLoader);
-        // A line without modem lines (a pseudo-terminal, or no reset wired)
-        // gains nothing from the reset's pauses; the loader answers CR LF
-        // all the same.
-        if (port_->resetLineWorks()) {
-            session_->entry.pulseReset(DtrDrop::WhenRaised);
-            session_->entry.awaitStart();
-        } else {
-            session_->entry.awaitGreeting();
-        }
+        session_->entry.resetIntoLoader(DtrDrop::WhenRaised);
         if (session_->entry.takePrompt()) return true;
         const auto& lines = texts::kNoLoaderLines;
         result_.messages.push_back(joined({lines[0], lines[1], lines[2]}));
@@ -296,11 +292,7 @@ private:
     // dropped, the chip is reset into its loader and woken with CR LF.
     void returnToPrompt() {
         router_.setDiscardReceived(true);
-        if (port_->resetLineWorks()) {
-            session_->entry.pulseReset(DtrDrop::Always);
-            session_->entry.awaitStart();
-        }
-        port_->writeBlock(loader::kLineEnd);
+        session_->entry.wakeAfterCancel();
         router_.setDiscardReceived(false);
     }
 
@@ -339,7 +331,7 @@ private:
             case CrcReply::Status::NoValue:
                 break;
         }
-        return failure(JobVerdict::Refused, "Could not get CRC, response from Q52 holds no value.");
+        return failure(JobVerdict::Refused, texts::kCrcNoValue + reply.reply);
     }
 
     JobVerdict dump(bool formatted) {
@@ -365,7 +357,7 @@ private:
             case RangeReply::Status::LoaderError:
                 break;
         }
-        return failure(JobVerdict::Refused, "An error occurred: the loader refused the range (E).");
+        return failure(JobVerdict::Refused, std::string(texts::kRangeRefused) + "\r\n" + reply.reply);
     }
 
     // The output file is created before the records are judged: bad ones
@@ -375,7 +367,7 @@ private:
         if (!request_.outputFile.empty()) {
             file.emplace(request_.outputFile);
             if (!file->isOpen())
-                return failure(JobVerdict::OutputFailed, "Failed to create file for writing: " + request_.outputFile);
+                return failure(failure(JobVerdict::OutputFailed, texts::kCreateFailed), request_.outputFile);
         }
         if (auto message = hexCheckMessage(reply.check, HexSubject::Data))
             return failure(JobVerdict::Refused, std::move(*message));
@@ -388,7 +380,7 @@ private:
         }
         const bool written = file->write(text);
         file->close();
-        if (!written) return failure(JobVerdict::OutputFailed, "Failed to write to file: " + request_.outputFile);
+        if (!written) return failure(failure(JobVerdict::OutputFailed, texts::kWriteFailed), request_.outputFile);
         return JobVerdict::Success;
     }
 
@@ -417,9 +409,10 @@ private:
         const bool read = showRegisterReply(reply);
         takeRegisters();
         if (read) return JobVerdict::Success;
-        // A read that timed out has said so; an answer that could not be
-        // read is refused, a bare prompt too.
+        // A read that timed out or could not be read has said so; a bare
+        // prompt or a short answer is refused too.
         if (reply.status == RegisterReply::Status::NoResponse) return JobVerdict::NoAnswer;
+        if (reply.status == RegisterReply::Status::Unparsable) return JobVerdict::Refused;
         return failure(JobVerdict::Refused, "Could not parse the register data.");
     }
 
@@ -437,12 +430,19 @@ private:
         for (std::size_t i = 0; i < kRegisterCount; ++i) {
             // An invalid value is dropped silently; the read below shows the chip's.
             if (!changed[i] || !IsHexText(registerFields_[i], kRegisterDigits)) continue;
-            if (!session_->commands.writeRegister(kRegisterNames[i], registerFields_[i])) answered = false;
+            if (session_->commands.writeRegister(kRegisterNames[i], registerFields_[i])) continue;
+            // As the window says it, the command without its line end.
+            std::string command = LoaderCommands::writeCommand(kRegisterNames[i], registerFields_[i]);
+            command.resize(command.size() - loader::kLineEnd.size());
+            result_.messages.push_back(texts::kCommandFailed + command);
+            answered = false;
         }
         answered = showRegisterReply(session_->commands.readRegisters()) && answered;
         takeRegisters();
         if (answered) return JobVerdict::Success;
-        return failure(JobVerdict::NoAnswer, "A register write or the read back got no answer.");
+        // The writes or the read have said why, unless the answer was short.
+        if (!result_.messages.empty()) return JobVerdict::NoAnswer;
+        return failure(JobVerdict::NoAnswer, "The registers read back were incomplete.");
     }
 
     // As UPDATE shows a read: the values that came go into the fields.
@@ -469,6 +469,7 @@ private:
 
     bool cancelled() const { return hooks_.cancel && hooks_.cancel->load(); }
 
+    // Adds `message` to what the job says and returns `verdict`.
     JobVerdict failure(JobVerdict verdict, std::string message) {
         result_.messages.push_back(std::move(message));
         return verdict;

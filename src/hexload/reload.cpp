@@ -73,11 +73,6 @@ void Reload::focusTerminal() {
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
 }
 
-void Reload::resetIntoLoader() {
-    entry_.pulseReset(DtrDrop::Always);
-    entry_.awaitStart();
-}
-
 void Reload::cancelPath() {
     if (cancelPacedSendAndWait && cancelPacedSendAndWait()) {
         focusTerminal();
@@ -93,8 +88,7 @@ void Reload::cancelPath() {
         // The worker leaves the busy state through the main thread.
         loader->waitServing(main_);
     }
-    resetIntoLoader();
-    serial_.SendBlock(loader::kLineEnd);
+    entry_.wakeAfterCancel();
     focusTerminal();
     ui_.ReloadButton.setEnabled(!state_.LastHexFile.empty());
     terminal_.router().setDiscardReceived(false);
@@ -103,7 +97,7 @@ void Reload::cancelPath() {
 
 void Reload::reloadPath() {
     busy_.EnterBusyMode();
-    resetIntoLoader();
+    entry_.resetIntoLoader(DtrDrop::Always);
     terminal_.AddTerminalLine("\r\nGetting the loader...");
     if (!entry_.takePrompt()) {
         terminal_.AddTerminalLine("Failed to get the loader.");

@@ -56,7 +56,6 @@ public:
 private:
     void cancelPath();
     void reloadPath();
-    void resetIntoLoader();
     void focusTerminal();
 
     MainControls& ui_;

@@ -15,8 +15,7 @@ LoaderControls::LoaderControls(MainControls& ui, AppState& state, SerialLink& li
     : ui_(ui), state_(state), link_(link), terminal_(terminal), entry_(entry) {}
 
 bool LoaderControls::LoaderButtonClick() {
-    entry_.pulseReset(DtrDrop::WhenRaised);
-    entry_.awaitStart();
+    entry_.resetIntoLoader(DtrDrop::WhenRaised);
     if (const auto answer = entry_.takePrompt()) {
         // No command waits now, so the router shows the answer.
         terminal_.ReceiveRouter(*answer);

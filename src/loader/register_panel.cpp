@@ -8,12 +8,6 @@
 #include "terminal/terminal.h"
 
 namespace qs {
-namespace {
-
-constexpr const char* kCommandFailed = "Failed to return from this command: ";
-
-}  // namespace
-
 RegisterPanel::RegisterPanel(MainControls& ui, Shell& shell, Terminal& terminal, LoaderCommands& commands)
     : ui_(ui), shell_(shell), terminal_(terminal), commands_(commands) {}
 
@@ -80,7 +74,7 @@ bool RegisterPanel::WriteRegistersButtonClick() {
         const std::string& value = edits[i]->text();
         if (!IsHexText(value, kRegisterDigits)) continue;
         if (!commands_.writeRegister(kRegisterNames[i], value)) {
-            terminal_.AddTerminalLine(kCommandFailed);
+            terminal_.AddTerminalLine(texts::kCommandFailed);
             terminal_.AddTerminalLine(LoaderCommands::writeCommand(kRegisterNames[i], value));
             answered = false;
         }

@@ -61,7 +61,7 @@ std::optional<std::string> DumpRunner::readRecords(DumpOutcome& outcome) {
             outcome = DumpOutcome::NoData;
             return std::nullopt;
         case RangeReply::Status::LoaderError:
-            terminal.AddTerminalLine("An error occurred, dumping all data:");
+            terminal.AddTerminalLine(texts::kRangeRefused);
             terminal.ReceiveRouter(reply.reply);
             outcome = DumpOutcome::LoaderError;
             return std::nullopt;
@@ -110,7 +110,7 @@ DumpOutcome DumpRunner::show(const std::string& text, OutputFile* file, const st
         const bool written = file->write(text);
         file->close();
         if (!written) {
-            terminal.AddTerminalLine("Failed to write to file.");
+            terminal.AddTerminalLine(texts::kWriteFailed);
             return DumpOutcome::WriteFailed;
         }
         terminal.AddTerminalLine("Wrote results to file " + fullPath);
@@ -130,7 +130,7 @@ bool DumpRunner::display(std::string_view text, OutputFile* file) {
             return true;
         }
         if (file->write(line + "\r\n")) return true;
-        terminal.AddTerminalLine("Failed to write to file.");
+        terminal.AddTerminalLine(texts::kWriteFailed);
         return false;
     });
 }

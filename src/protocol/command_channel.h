@@ -62,6 +62,9 @@ public:
     // The number of bytes now in the ResponseBuffer.
     int ResponseLength();
 
+    ChunkRouter& router() { return router_; }
+    LineWriter& line() { return line_; }
+
 private:
     ChunkRouter& router_;
     LineWriter& line_;

@@ -1,6 +1,7 @@
 #include "protocol/loader_entry.h"
 
 #include "protocol/command_channel.h"
+#include "protocol/line_writer.h"
 #include "protocol/loader_clock.h"
 #include "protocol/loader_words.h"
 #include "protocol/reset_line.h"
@@ -17,6 +18,23 @@ LoaderEntry::LoaderEntry(CommandChannel& channel, ResetLine& line, LoaderClock& 
 void LoaderEntry::setPauses(std::chrono::milliseconds pulse, std::chrono::milliseconds loaderStart) {
     pulseMs_ = pulse.count();
     loaderStartMs_ = loaderStart.count();
+}
+
+void LoaderEntry::resetIntoLoader(DtrDrop drop) {
+    if (line_.resetLineWorks() || withoutLine_ == WithoutResetLine::PulseAnyway) {
+        pulseReset(drop);
+        awaitStart();
+    } else {
+        awaitGreeting();
+    }
+}
+
+void LoaderEntry::wakeAfterCancel() {
+    if (line_.resetLineWorks() || withoutLine_ == WithoutResetLine::PulseAnyway) {
+        pulseReset(DtrDrop::Always);
+        awaitStart();
+    }
+    channel_.line().writeBlock(loader::kLineEnd);
 }
 
 void LoaderEntry::pulseReset(DtrDrop drop) {
@@ -41,7 +59,10 @@ std::optional<std::string> LoaderEntry::takePrompt() {
         !channel_.SendCommandAndWait(loader::kLineEnd, loader::kCommandTimeout))
         return std::nullopt;
     std::string said = channel_.TakeResponse();
-    while (channel_.SendCommandAndWait({}, loader::kWaitStep)) said += channel_.TakeResponse();
+    // Bounded: a program that keeps printing ">" must not hold the caller.
+    const auto until = std::chrono::steady_clock::now() + loader::kLatePromptsTime;
+    while (std::chrono::steady_clock::now() < until && channel_.SendCommandAndWait({}, loader::kWaitStep))
+        said += channel_.TakeResponse();
     said += channel_.TakeResponse();
     return said;
 }

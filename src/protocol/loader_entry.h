@@ -21,6 +21,13 @@ enum class DtrDrop {
     Always,      // RELOAD, CANCEL, recovery: dropped whatever its level
 };
 
+// How the chip is entered where no reset line reaches it (a pseudo-terminal,
+// or a wiring of none).
+enum class WithoutResetLine {
+    PulseAnyway,    // the window: the design's pulse and pauses all the same
+    AwaitGreeting,  // the command line: the greeting of a chip that resets as its port opens
+};
+
 class LoaderEntry {
 public:
     // The pauses go through `clock` (systemClock() unless a test steps it).
@@ -30,6 +37,16 @@ public:
     // gives them (both loader::kDtrPause until set). Any thread.
     void setPauses(std::chrono::milliseconds pulse, std::chrono::milliseconds loaderStart);
     std::chrono::milliseconds pulseLength() const { return std::chrono::milliseconds(pulseMs_.load()); }
+
+    void setWithoutResetLine(WithoutResetLine way) { withoutLine_ = way; }
+
+    // Into the loader: the reset's pulse and the loader's start, or where
+    // no reset line reaches the chip, as setWithoutResetLine says.
+    void resetIntoLoader(DtrDrop drop);
+    // CANCEL's way back to the prompt: the reset into the loader (none
+    // where no line reaches the chip and no pulse is asked for) and CR LF to
+    // wake it. The caller drops what the loader says meanwhile.
+    void wakeAfterCancel();
 
     // The reset line dropped for the pulse, then raised (see DtrDrop).
     void pulseReset(DtrDrop drop);
@@ -41,9 +58,10 @@ public:
     void awaitGreeting();
 
     // CR LF, and once more when the first brings no prompt. After a prompt,
-    // every further prompt is taken too until the line has been quiet for
-    // one wait step: one left from the port's last user, or a late banner's,
-    // would otherwise answer the next command in its place. Returns
+    // every further prompt is taken too, for at most kLatePromptsTime, until
+    // the line has been quiet for one wait step: one left from the port's
+    // last user, or a late banner's, would otherwise answer the next command
+    // in its place. Returns
     // everything the loader said, or nothing when no prompt came (what did
     // come stays in the ResponseBuffer).
     std::optional<std::string> takePrompt();
@@ -54,6 +72,7 @@ private:
     LoaderClock& clock_;
     std::atomic<long long> pulseMs_;
     std::atomic<long long> loaderStartMs_;
+    std::atomic<WithoutResetLine> withoutLine_{WithoutResetLine::PulseAnyway};
 };
 
 }  // namespace qs

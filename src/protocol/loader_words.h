@@ -29,6 +29,9 @@ inline constexpr std::chrono::milliseconds kDtrPause{200};
 inline constexpr std::chrono::milliseconds kCommandPause{200};
 // Longest wait for a record's answer, ended early by the answer itself.
 inline constexpr std::chrono::milliseconds kAnswerWait{20 * 50};
+// After the loader's prompt, the longest time spent taking further prompts
+// (one left from the port's last user, a late banner's).
+inline constexpr std::chrono::milliseconds kLatePromptsTime{1000};
 // Without a DTR line: how long a chip that resets as the port opens may take
 // to greet with its banner and prompt.
 inline constexpr std::chrono::milliseconds kGreetingWait{250};

@@ -41,5 +41,10 @@ inline constexpr char kSetStateFailed[] = "Failed to SET CommState, try reopenin
 inline constexpr char kRangeInvalid[] = "The range entered is not valid, cannot perform ";
 inline constexpr char kNoDumpData[] = "Could not find start of data dump";
 inline constexpr char kCreateFailed[] = "Failed to create file for writing.";
+inline constexpr char kWriteFailed[] = "Failed to write to file.";
+// A range read refused: the loader's "E"; its reply follows.
+inline constexpr char kRangeRefused[] = "An error occurred, dumping all data:";
+// A register write without its prompt; the command follows.
+inline constexpr char kCommandFailed[] = "Failed to return from this command: ";
 
 }  // namespace qs::texts

@@ -101,8 +101,10 @@ RecordTransfer::RecordTransfer(const TransferLinks& links, std::string loaderCom
     : links_(links), loaderCommand_(std::move(loaderCommand)), observer_(observer) {}
 
 void RecordTransfer::cancel() {
-    recordAccepted_ = false;
+    // The cancel first: a transfer that sees the record unaccepted must
+    // never take it for a retry to send.
     cancelRequested_ = true;
+    recordAccepted_ = false;
 }
 
 const char* RecordTransfer::refusalMessage(int letter) {

@@ -11,6 +11,9 @@ public:
     virtual void raiseReset() = 0;
     virtual void dropReset() = 0;
     virtual bool resetRaised() const = 0;
+    // Whether the last raise or drop reached a line: false for a device
+    // without modem lines (a pseudo-terminal) and a wiring of none.
+    virtual bool resetLineWorks() const = 0;
 };
 
 }  // namespace qs

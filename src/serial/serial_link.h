@@ -119,6 +119,7 @@ public:
     void raiseReset() override { SetDtr(); }
     void dropReset() override { ClearDtr(); }
     bool resetRaised() const override { return state_.DtrIsSet.load(); }
+    bool resetLineWorks() const override { return dtrLineWorks(); }
 
     bool portOpen();  // a receive thread holds an open device
 

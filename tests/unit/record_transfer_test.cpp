@@ -52,6 +52,7 @@ public:
     void raiseReset() override { dtr_ = true; }
     void dropReset() override { dtr_ = false; }
     bool resetRaised() const override { return dtr_; }
+    bool resetLineWorks() const override { return true; }
 
     std::deque<std::string> answers;  // one per record line, in order
     std::string endRecordAnswer = "G\r\n>";
