@@ -3,20 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/window_usage.h"
 #include "platform/build_info.h"
 #include "win32/core.h"
 #include "win32/win32_shell.h"
 
 namespace qs::win32 {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: quillstar [--version | --help-path | --help | --exit-when-shown]\n"
-    "  Without options: opens the Quillstar window.\n"
-    "  --version    print the version and the build date\n"
-    "  --help-path  print the path of the help page Help, Contents shows\n"
-    "  --help       print this text\n"
-    "  --exit-when-shown  end as soon as the window is first shown (start-up timing)\n";
 
 bool has(int argc, char** argv, std::string_view option) {
     for (int i = 1; i < argc; ++i)
@@ -56,7 +49,7 @@ std::optional<int> runCommandLine(int argc, char** argv) {
     }
     if (has(argc, argv, "--help")) {
         joinConsole();
-        std::fputs(kUsage, stdout);
+        std::fputs(kWindowUsage, stdout);
         return 0;
     }
     return std::nullopt;

@@ -35,9 +35,13 @@ ControlView* ControlView::of(HWND hwnd) {
 }
 
 HWND ControlView::makeChild(Container& parent, const wchar_t* className, DWORD style, DWORD exStyle) {
-    return CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, parent.hwnd(),
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(parent.nextChildId())),
-                           GetModuleHandleW(nullptr), nullptr);
+    HWND child = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                                 parent.hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(parent.nextChildId())),
+                                 GetModuleHandleW(nullptr), nullptr);
+    // Above the children made before it, as a later control lies above an
+    // earlier one in the design (Windows puts a new child beneath them).
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return child;
 }
 
 void ControlView::bind() {

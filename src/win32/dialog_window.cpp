@@ -19,11 +19,8 @@ DialogWindow::DialogWindow(Form& form, std::initializer_list<Control*> controls,
     OffsetRect(&outer, -outer.left, -outer.top);
     create(L"QuillstarDialog", kStyle, exStyle, outer, form.stayOnTop ? mainWindow : nullptr, nullptr,
            form.caption());
-    for (Control* c : controls) {
-        ControlView& v = addView(*this, *c);
-        // Bevels lie beneath the controls they frame.
-        if (dynamic_cast<Bevel*>(c)) SetWindowPos(v.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    }
+    // Bevels come first in every list: they lie beneath the controls they frame.
+    for (Control* c : controls) addView(*this, *c);
     if (form.defaultButton)
         if (ControlView* v = viewFor(*form.defaultButton)) SendMessageW(v->hwnd(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     follow(Property::Visible);

@@ -4,6 +4,14 @@
 #include <tuple>
 
 namespace qs::win32 {
+namespace {
+
+bool isFixedPitchName(const std::string& name) {
+    return name == "Lucida Console" || name == "Courier New" || name == "Courier" || name == "Fixedsys" ||
+           name == "Terminal";
+}
+
+}  // namespace
 
 std::wstring wide(std::string_view s) {
     std::wstring w(s.size(), L'\0');
@@ -47,6 +55,9 @@ HFONT fontFor(const Font& font, int dpi) {
         lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
         lf.lfCharSet = DEFAULT_CHARSET;
         lf.lfQuality = DEFAULT_QUALITY;
+        // Where the face is missing (Wine has no Lucida Console) the system
+        // takes one of the same kind: fixed pitch for the terminal.
+        lf.lfPitchAndFamily = isFixedPitchName(font.name) ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
         const std::wstring face = wide(font.name);
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
         f = CreateFontIndirectW(&lf);

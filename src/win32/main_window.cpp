@@ -74,8 +74,6 @@ void MainWindow::buildControls() {
         addView(*this, *c);
     for (Shape* s : f.modemLamps()) addView(*this, *s);
     for (Label* l : f.modemLabels()) addView(*this, *l);
-    for (Bevel* b : {&f.Bevel6, &f.Bevel5})
-        SetWindowPos(viewFor(*b)->hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // A frame other than the one TForm1 has goes to TForm1, and the window is
