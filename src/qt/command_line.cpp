@@ -6,21 +6,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/window_usage.h"
 #include "platform/build_info.h"
 #include "qt/qt_shell.h"
 
 namespace qs::qt {
-namespace {
-
-constexpr const char* kUsage =
-    "usage: quillstar [--version | --help-path | --help | --exit-when-shown]\n"
-    "  Without options: opens the Quillstar window.\n"
-    "  --version    print the version and the build date\n"
-    "  --help-path  print the path of the help page Help, Contents shows\n"
-    "  --help       print this text\n"
-    "  --exit-when-shown  end as soon as the window is first shown (start-up timing)\n";
-
-}  // namespace
 
 CommandLineAction commandLineAction(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -46,7 +36,7 @@ std::optional<int> runCommandLine(int argc, char** argv) {
             std::printf("%s\n", versionLine("quillstar").c_str());
             return 0;
         case CommandLineAction::Usage:
-            std::fputs(kUsage, stdout);
+            std::fputs(kWindowUsage, stdout);
             return 0;
         case CommandLineAction::HelpPath: {
             // The lookup is relative to the program's own folder, which only

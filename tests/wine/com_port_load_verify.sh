@@ -8,21 +8,7 @@ wine64=$1 prefix=$2 cli=$3 sim=$4 here=$5
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 work=$(mktemp -d)
-sim_pid=
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  rm -f "$prefix/dosdevices/com5"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$sim" --baud 115200 > "$work/port" 2> "$work/sim.log" &
-sim_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] || { echo "tx9q52-sim gave no port name"; exit 1; }
-mkdir -p "$prefix/dosdevices"
-ln -sfn "/dev/$port" "$prefix/dosdevices/com5"
+. "$(dirname "$0")/com5_sim.sh"
 cp "$here/image.hex" "$here/image-one-byte-changed.hex" "$work/"
 
 run() {  # expected exit code, then the arguments

@@ -10,3 +10,16 @@ if(QUILLSTAR_LINUX_SIM AND QUILLSTAR_WINE64)
       ${CMAKE_CURRENT_LIST_DIR})
   set_tests_properties(wine_com_port_load_verify PROPERTIES LABELS wine TIMEOUT 300)
 endif()
+
+# The Win32 window worked through window messages by a driver program, on
+# the same simulated chip through \\.\COM5; it needs an X display (the
+# Windows test script starts one).
+if(QUILLSTAR_LINUX_SIM AND QUILLSTAR_WINE64 AND TARGET quillstar)
+  add_executable(window_driver ${CMAKE_CURRENT_LIST_DIR}/window_driver.cpp)
+  target_link_libraries(window_driver PRIVATE quillstar_win32_view)
+  add_test(NAME wine_window_flows
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_flows.sh
+      ${QUILLSTAR_WINE64} ${CMAKE_BINARY_DIR}/wine-prefix $<TARGET_FILE:quillstar> $<TARGET_FILE:window_driver>
+      ${QUILLSTAR_LINUX_SIM} ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_BINARY_DIR}/screenshots/main-window-win32.png)
+  set_tests_properties(wine_window_flows PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()

@@ -1,0 +1,67 @@
+// A window that holds control views: the main window or a dialog. It makes
+// its Win32 window of a class of its own, knows its dpi, its background
+// and its tooltip window, and gives every child its messages:
+// the notifications a child sends its parent (WM_COMMAND, WM_NOTIFY,
+// WM_CTLCOLOR...) go to the child's view.
+//
+// Views live as long as their container, and containers as long as the
+// models: the process ends without tearing the window down.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/control_views.h"
+#include "win32/look.h"
+
+namespace qs::win32 {
+
+class Container {
+public:
+    Container();
+    virtual ~Container();
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    int dpi() const { return dpi_; }
+    HBRUSH background() const { return solidBrush(background_); }
+    void setBackground(COLORREF c);
+    // The tooltip window that shows the hints of this window's controls.
+    HWND tooltip();
+    int nextChildId() { return nextChildId_++; }
+
+    // Builds the view of `model` as a child of this window.
+    template <typename View, typename Model>
+    View& add(Model& model) {
+        auto view = std::make_unique<View>(model, *this);
+        View& v = *view;
+        views_.push_back(std::move(view));
+        v.bind();
+        return v;
+    }
+    ControlView* viewFor(const Control& c) const;
+
+protected:
+    void create(const wchar_t* className, DWORD style, DWORD exStyle, const RECT& outer, HWND owner, HMENU menu,
+                const std::string& title);
+    // A message of the window: the children's notifications, the
+    // background, the dpi; then DefWindowProc.
+    virtual LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
+    // The dpi of the window changed: every view is placed and lettered anew.
+    void setDpi(int dpi);
+
+private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    bool childMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+
+    HWND hwnd_ = nullptr;
+    HWND tooltip_ = nullptr;
+    int dpi_ = 96;
+    COLORREF background_;
+    int nextChildId_ = 100;  // clear of IDOK and IDCANCEL
+    std::vector<std::unique_ptr<ControlView>> views_;
+};
+
+}  // namespace qs::win32
