@@ -41,6 +41,8 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, commands, clock, busy,
                               registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
+      reloadOnChange(*this, state, main, shell, terminal, serial, busy, reload),
+      appSpeed(*this, state, main, serial, ports, loader, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
     recordStartDirectory();
@@ -90,6 +92,7 @@ void TForm1::wireEvents() {
     wireLineControlEvents();
     wireMemoryEvents();
     wireLoadEvents();
+    wireLoopEvents();
 }
 
 void TForm1::wireWindowEvents() {
@@ -143,7 +146,10 @@ void TForm1::wireTerminalEvents() {
 }
 
 void TForm1::wireLoaderEvents() {
-    LoaderButton.onClick = [this] { loader.LoaderButtonClick(); };
+    LoaderButton.onClick = [this] {
+        appSpeed.backToLoaderRate();
+        loader.LoaderButtonClick();
+    };
     Label_DTRSET.onClick = [this] { loader.Label_DTRSETClick(); };
     Label_DTRCLR.onClick = [this] { loader.Label_DTRCLRClick(); };
     RunButton.onClick = [this] { loader.RunButtonClick(); };
@@ -215,6 +221,15 @@ void TForm1::wireLoadEvents() {
     reload.cancelDumpAndWait = [this] { dump.cancelAndWait(); };
     reload.cancelPacedSendAndWait = [this] { return tools.sending.cancelAndWait(); };
     busy.workerRunning = [this] { return dump.running() || hexLoad.running() || tools.sending.running(); };
+}
+
+void TForm1::wireLoopEvents() {
+    Reloadwhenthefilechanges1.onClick = [this] { reloadOnChange.Reloadwhenthefilechanges1Click(); };
+    busy.onLeft = [this] {
+        appSpeed.operationEnded();
+        reloadOnChange.operationEnded();
+    };
+    reload.beforeReload = [this] { appSpeed.backToLoaderRate(); };
 }
 
 void TForm1::FormResize() {

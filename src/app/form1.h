@@ -10,6 +10,8 @@
 
 #include "hexload/hex_load.h"
 #include "hexload/reload.h"
+#include "hexload/reload_on_change.h"
+#include "loader/app_speed.h"
 #include "loader/loader_controls.h"
 #include "loader/register_panel.h"
 #include "memory/crc.h"
@@ -128,6 +130,10 @@ public:
     // lives.
     HexLoad hexLoad;
     Reload reload;
+    // The edit, compile, load loop: reload on a new build, then run it at
+    // the firmware's rate.
+    ReloadOnChange reloadOnChange;
+    AppSpeed appSpeed;
     // Send line, paced sending, find and save; a paced send still running is
     // waited for first.
     TerminalTools tools;
@@ -152,6 +158,7 @@ private:
     void readSettings();
     void wireMemoryEvents();
     void wireLoadEvents();
+    void wireLoopEvents();
     void recordStartDirectory();
 };
 

@@ -17,6 +17,7 @@ void HexLoad::releaseCurrent() {
 void HexLoad::startDialogLoad(std::string loaderCommand, std::string_view operation) {
     if (links_.busy.refuseWhileUnderWay(links_.terminal, operation)) return;
     releaseCurrent();
+    ++started_;
     CurrentFileLoader =
         std::make_unique<FileLoader>(links_, links_.shell, std::move(loaderCommand), links_.state.FileDirectory);
 }
@@ -37,6 +38,7 @@ void HexLoad::LoadblindLBonFlashLoads1Click() {
 
 void HexLoad::startReload(std::string filePath, std::string loaderCommand) {
     releaseCurrent();
+    ++started_;
     CurrentFileLoader = std::make_unique<FileLoader>(links_, std::move(filePath), std::move(loaderCommand));
 }
 

@@ -41,6 +41,9 @@ public:
     // first. Stays until the next Load, Verify or RELOAD replaces it.
     FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }
 
+    // How many workers have been started so far.
+    unsigned long startedCount() const { return started_; }
+
     // Whether the current worker has been started and not yet ended.
     bool running() const { return CurrentFileLoader && !CurrentFileLoader->finished(); }
 
@@ -52,6 +55,7 @@ private:
 
     FileLoaderLinks links_;
     std::unique_ptr<FileLoader> CurrentFileLoader;
+    unsigned long started_ = 0;
 };
 
 }  // namespace qs

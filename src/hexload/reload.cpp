@@ -102,6 +102,7 @@ void Reload::cancelPath() {
 }
 
 void Reload::reloadPath() {
+    if (beforeReload) beforeReload();
     busy_.EnterBusyMode();
     resetIntoLoader();
     terminal_.AddTerminalLine("\r\nGetting the loader...");
