@@ -43,7 +43,8 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
       reloadOnChange(*this, state, main, shell, terminal, serial, busy, reload),
       appSpeed(*this, state, main, serial, ports, loader, hexLoad),
-      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}) {
+      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}),
+      jobs(*this) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
     recordStartDirectory();
     ColourIndex = 0;
@@ -64,6 +65,7 @@ TForm1::~TForm1() {
     serial.onDisconnected = nullptr;
     serial.onDeviceBack = nullptr;
     serial.onModemLines = nullptr;
+    serial.onOpened = nullptr;
 }
 
 // Outer size 640 x 480, then how far the client area falls short of the
@@ -227,8 +229,10 @@ void TForm1::wireLoopEvents() {
     Reloadwhenthefilechanges1.onClick = [this] { reloadOnChange.Reloadwhenthefilechanges1Click(); };
     busy.onLeft = [this] {
         appSpeed.operationEnded();
+        jobs.operationEnded();
         reloadOnChange.operationEnded();
     };
+    serial.onOpened = [this] { jobs.portOpened(ports.selectedPortName()); };
     reload.beforeReload = [this] { appSpeed.backToLoaderRate(); };
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/window_jobs.h"
 #include "hexload/hex_load.h"
 #include "hexload/reload.h"
 #include "hexload/reload_on_change.h"
@@ -137,6 +138,8 @@ public:
     // Send line, paced sending, find and save; a paced send still running is
     // waited for first.
     TerminalTools tools;
+    // The command line's jobs while the window holds the port; first to go.
+    WindowJobs jobs;
 
     static const std::array<Colour, 18> ColourTable;
     int ColourIndex = 0;

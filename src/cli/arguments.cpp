@@ -118,7 +118,7 @@ std::string setReset(Arguments& a, const std::string& v) {
     return {};
 }
 
-constexpr std::array<OptionRow, 22> kOptions{{
+constexpr std::array<OptionRow, 23> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -236,6 +236,11 @@ constexpr std::array<OptionRow, 22> kOptions{{
     {"--quiet", "-q", "", "no progress and no summary; failures are still reported",
      [](Arguments& a, const std::string&) {
          a.quiet = true;
+         return std::string();
+     }},
+    {"--no-window", "", "", "never hand the job to a Quillstar window holding the port",
+     [](Arguments& a, const std::string&) {
+         a.noWindow = true;
          return std::string();
      }},
     {"--help", "-h", "", "show this help",

@@ -37,15 +37,8 @@ void AppSpeed::choose(std::size_t index) {
 void AppSpeed::operationEnded() {
     main_.postToMain([this, live = live_] {
         if (!*live || hexLoad_.startedCount() == handledLoads_) return;
-        const FileLoader* loader = hexLoad_.currentFileLoader();
+        const FileLoader* loader = hexLoad_.endedWorker(hexLoad_.startedCount());
         if (!loader) return;
-        if (!loader->finished()) {
-            // RELOAD's first steps have ended and its worker has begun: its
-            // own end comes back here.
-            if (state_.Busy) return;
-            // The worker has left the busy state and is ending.
-            main_.waitWhileServing([loader] { return loader->finished(); });
-        }
         handledLoads_ = hexLoad_.startedCount();
         const bool load = !loader->loaderCommand().empty() && loader->loaderCommand()[0] == 'L';
         if (load && loader->verdict() == LoadVerdict::Done && rate_ != 0 && serial_.portOpen()) runAtAppRate();
