@@ -42,7 +42,10 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
       hexLoad(FileLoaderLinks{*this, state, main, shell, terminal, serial, channel, entry, commands, clock, busy,
                               registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
-      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}) {
+      reloadOnChange(*this, state, main, shell, terminal, serial, busy, reload),
+      appSpeed(*this, state, main, serial, ports, loader, hexLoad),
+      tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}),
+      jobs(*this) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
     recordStartDirectory();
     ColourIndex = 0;
@@ -63,6 +66,7 @@ TForm1::~TForm1() {
     serial.onDisconnected = nullptr;
     serial.onDeviceBack = nullptr;
     serial.onModemLines = nullptr;
+    serial.onOpened = nullptr;
 }
 
 // Outer size 640 x 480, then how far the client area falls short of the
@@ -91,6 +95,7 @@ void TForm1::wireEvents() {
     wireLineControlEvents();
     wireMemoryEvents();
     wireLoadEvents();
+    wireLoopEvents();
 }
 
 void TForm1::wireWindowEvents() {
@@ -146,7 +151,10 @@ void TForm1::wireTerminalEvents() {
 }
 
 void TForm1::wireLoaderEvents() {
-    LoaderButton.onClick = [this] { loader.LoaderButtonClick(); };
+    LoaderButton.onClick = [this] {
+        appSpeed.backToLoaderRate();
+        loader.LoaderButtonClick();
+    };
     Label_DTRSET.onClick = [this] { loader.Label_DTRSETClick(); };
     Label_DTRCLR.onClick = [this] { loader.Label_DTRCLRClick(); };
     RunButton.onClick = [this] { loader.RunButtonClick(); };
@@ -220,6 +228,17 @@ void TForm1::wireLoadEvents() {
     busy.workerRunning = [this] { return dump.running() || hexLoad.running() || tools.sending.running(); };
 }
 
+void TForm1::wireLoopEvents() {
+    Reloadwhenthefilechanges1.onClick = [this] { reloadOnChange.Reloadwhenthefilechanges1Click(); };
+    busy.onLeft = [this] {
+        appSpeed.operationEnded();
+        jobs.operationEnded();
+        reloadOnChange.operationEnded();
+    };
+    serial.onOpened = [this] { jobs.portOpened(ports.selectedPortName()); };
+    reload.beforeReload = [this] { appSpeed.backToLoaderRate(); };
+}
+
 void TForm1::FormResize() {
     const Bounds& outer = Form1.bounds();
     const int h = outer.height, w = outer.width;
@@ -279,6 +298,7 @@ void TForm1::About1Click() {
 
 void TForm1::ExitClick() {
     if (preferencesFile == PreferencesFile::Used) writePreferences(*this);
+    jobs.windowEnding();
     endProcess(0);
 }
 

@@ -8,8 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/window_jobs.h"
 #include "hexload/hex_load.h"
 #include "hexload/reload.h"
+#include "hexload/reload_on_change.h"
+#include "loader/app_speed.h"
 #include "loader/loader_controls.h"
 #include "loader/register_panel.h"
 #include "memory/crc.h"
@@ -130,9 +133,15 @@ public:
     // lives.
     HexLoad hexLoad;
     Reload reload;
+    // The edit, compile, load loop: reload on a new build, then run it at
+    // the firmware's rate.
+    ReloadOnChange reloadOnChange;
+    AppSpeed appSpeed;
     // Send line, paced sending, find and save; a paced send still running is
     // waited for first.
     TerminalTools tools;
+    // The command line's jobs while the window holds the port; first to go.
+    WindowJobs jobs;
 
     static const std::array<Colour, 18> ColourTable;
     int ColourIndex = 0;
@@ -154,6 +163,7 @@ private:
     void readSettings();
     void wireMemoryEvents();
     void wireLoadEvents();
+    void wireLoopEvents();
     void recordStartDirectory();
 };
 

@@ -123,7 +123,7 @@ std::string sharedOutputFile(const Arguments& a) {
     return sharedFile(a, a.output);
 }
 
-constexpr std::array<OptionRow, 23> kOptions{{
+constexpr std::array<OptionRow, 24> kOptions{{
     {"--port", "", "NAME",
      "serial port: SIM (the simulated chip), COMn, a /path, or a NAME under /dev; repeat it to run on several "
      "chips at once",
@@ -248,6 +248,11 @@ constexpr std::array<OptionRow, 23> kOptions{{
     {"--quiet", "-q", "", "no progress and no summary; failures are still reported",
      [](Arguments& a, const std::string&) {
          a.quiet = true;
+         return std::string();
+     }},
+    {"--no-window", "", "", "never hand the job to a Quillstar window holding the port",
+     [](Arguments& a, const std::string&) {
+         a.noWindow = true;
          return std::string();
      }},
     {"--help", "-h", "", "show this help",

@@ -44,6 +44,7 @@ struct Arguments {
     bool fixChecksums = false;
     bool json = false;
     bool quiet = false;
+    bool noWindow = false;  // a window holding the port refuses instead of taking the job
     bool help = false;
     bool version = false;
 };

@@ -16,6 +16,7 @@
 #include "cli/production_run.h"
 #include "cli/progress_board.h"
 #include "cli/report.h"
+#include "cli/window_handoff.h"
 #include "hex/hex_file.h"
 #include "platform/build_info.h"
 #include "protocol/outcome_texts.h"
@@ -59,6 +60,12 @@ ProgressStyle progressStyle(const Arguments& arguments) {
     return standardErrorIsTerminal() ? ProgressStyle::Bars : ProgressStyle::Lines;
 }
 
+// A window holding the port takes the job, unless told not to; serial
+// numbers and board records stay with runs of the command line's own.
+bool handsOff(const Arguments& arguments) {
+    return !arguments.noWindow && !arguments.serialFormat && arguments.record.empty();
+}
+
 std::vector<PortReport> runAll(const Arguments& arguments, ProductionRun& production) {
     const std::size_t n = arguments.ports.size();
     std::vector<PortReport> reports(n);
@@ -72,7 +79,10 @@ std::vector<PortReport> runAll(const Arguments& arguments, ProductionRun& produc
             hooks.progress = [&board, i](const JobProgress& progress) { board.update(i, progress); };
             hooks.cancel = &stopRequested;
             hooks.takeSerial = production.serialHook(arguments.ports[i]);
-            reports[i].result = runPortJob(requestFor(arguments, arguments.ports[i]), hooks);
+            const JobRequest request = requestFor(arguments, arguments.ports[i]);
+            std::optional<JobResult> handed;
+            if (handsOff(arguments)) handed = runThroughWindow(request, hooks);
+            reports[i].result = handed ? std::move(*handed) : runPortJob(request, hooks);
             production.finished(arguments.ports[i], reports[i].result);
             board.finish(i);
         });

@@ -171,8 +171,9 @@ void FileLoader::finish(LoadVerdict outcome, const std::string& text) {
     });
     terminal.router().SetDisplayEnabled(true);
     terminal.AddTerminalLine("> ");
-    links_.main.runOnMain([this] { links_.busy.LeaveBusyMode(); });
+    // Known before the busy state ends: what follows a load looks at it.
     verdict_ = outcome;
+    links_.main.runOnMain([this] { links_.busy.LeaveBusyMode(); });
 }
 
 void FileLoader::transferStarted() { links_.terminal.AddTerminalLine("0 % loaded."); }

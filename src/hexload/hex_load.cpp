@@ -17,6 +17,7 @@ void HexLoad::releaseCurrent() {
 void HexLoad::startDialogLoad(std::string loaderCommand, std::string_view operation) {
     if (links_.busy.refuseWhileUnderWay(links_.terminal, operation)) return;
     releaseCurrent();
+    ++started_;
     CurrentFileLoader =
         std::make_unique<FileLoader>(links_, links_.shell, std::move(loaderCommand), links_.state.FileDirectory);
 }
@@ -35,8 +36,25 @@ void HexLoad::LoadblindLBonFlashLoads1Click() {
     links_.state.LoadBlind = item.checked();
 }
 
+bool HexLoad::startFile(std::string filePath, std::string loaderCommand, std::string_view operation) {
+    if (links_.busy.refuseWhileUnderWay(links_.terminal, operation)) return false;
+    startReload(std::move(filePath), std::move(loaderCommand));
+    return true;
+}
+
+const FileLoader* HexLoad::endedWorker(unsigned long number) {
+    if (number != started_ || !CurrentFileLoader) return nullptr;
+    if (!CurrentFileLoader->finished()) {
+        if (links_.state.Busy) return nullptr;
+        // It has left the busy state and is ending.
+        links_.main.waitWhileServing([this] { return CurrentFileLoader->finished(); });
+    }
+    return CurrentFileLoader.get();
+}
+
 void HexLoad::startReload(std::string filePath, std::string loaderCommand) {
     releaseCurrent();
+    ++started_;
     CurrentFileLoader = std::make_unique<FileLoader>(links_, std::move(filePath), std::move(loaderCommand));
 }
 

@@ -41,6 +41,18 @@ public:
     // first. Stays until the next Load, Verify or RELOAD replaces it.
     FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }
 
+    // The command line's load or verify through the window: as Load or
+    // Verify with `filePath` for the dialog's answer. False when refused.
+    bool startFile(std::string filePath, std::string loaderCommand, std::string_view operation);
+
+    // How many workers have been started so far.
+    unsigned long startedCount() const { return started_; }
+    // After the busy state was left: the worker started as `number` (a
+    // startedCount()) once it has ended, waiting for its last step; null
+    // when that is not the current worker or RELOAD's worker is just
+    // beginning.
+    const FileLoader* endedWorker(unsigned long number);
+
     // Whether the current worker has been started and not yet ended.
     bool running() const { return CurrentFileLoader && !CurrentFileLoader->finished(); }
 
@@ -52,6 +64,7 @@ private:
 
     FileLoaderLinks links_;
     std::unique_ptr<FileLoader> CurrentFileLoader;
+    unsigned long started_ = 0;
 };
 
 }  // namespace qs

@@ -96,6 +96,7 @@ void Reload::cancelPath() {
 }
 
 void Reload::reloadPath() {
+    if (beforeReload) beforeReload();
     busy_.EnterBusyMode();
     entry_.resetIntoLoader(DtrDrop::Always);
     terminal_.AddTerminalLine("\r\nGetting the loader...");

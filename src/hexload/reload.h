@@ -33,6 +33,9 @@ public:
     // LF): the send talks to the firmware, not to the loader.
     std::function<bool()> cancelPacedSendAndWait;
 
+    // Called first on the reload path (the port back at the loader's rate).
+    std::function<void()> beforeReload;
+
     // A click while another is being handled (a hand-over served during a
     // wait of the first) is ignored, and so is one while Busy is off but a
     // dump or file loader worker has been started (it has not entered the

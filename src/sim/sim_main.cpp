@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/build_info.h"
+#include "platform/line_rate.h"
 #include "sim/tx9q52.h"
 
 namespace {
@@ -50,7 +51,7 @@ constexpr const char* kUsage =
     "usage: tx9q52-sim [--log] [--silent] [--trickle-ms N] [--baud N]\n"
     "                  [--refuse RECORD:LETTER[:TIMES]]... [--drop RECORD[:TIMES]]...\n"
     "                  [--end-record-answer letter|prompt|bare] [--prompt-after-text]\n"
-    "                  [--text-before-prompt TEXT]\n"
+    "                  [--text-before-prompt TEXT] [--app-baud RATE --app-text TEXT]\n"
     "       tx9q52-sim --version\n"
     "  Serves the simulated TX9Q52 on a pseudo-terminal and prints the port\n"
     "  name to use on the first line. Each open of the port resets the chip\n"
@@ -70,7 +71,11 @@ constexpr const char* kUsage =
     "  --prompt-after-text  the prompt follows an answer's last text at once,\n"
     "                  without CR LF before it\n"
     "  --text-before-prompt TEXT  a line TEXT before the prompt of answers that\n"
-    "                  carry nothing else\n";
+    "                  carry nothing else\n"
+    "  --app-baud RATE --app-text TEXT  the firmware in the flash: once run it\n"
+    "                  sends TEXT at RATE. A pty has no DTR line to run it: the\n"
+    "                  chip counts as run when the client sets the line to RATE,\n"
+    "                  and is back in its loader (banner) at any other rate\n";
 
 struct Options {
     bool log = false;
@@ -79,6 +84,8 @@ struct Options {
     long baud = kDefaultBaud;
     std::vector<qs::sim::RecordFault> recordFaults;
     qs::sim::AnswerForm form;
+    long appBaud = 0;
+    std::string appText;
 };
 
 std::optional<qs::sim::EndRecordAnswer> parseEndRecordAnswer(std::string_view text) {
@@ -127,10 +134,12 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             o.log = true;
         } else if (a == "--silent") {
             o.silent = true;
-        } else if ((a == "--trickle-ms" || a == "--baud") && i + 1 < argc) {
+        } else if ((a == "--trickle-ms" || a == "--baud" || a == "--app-baud") && i + 1 < argc) {
             auto v = parseCount(argv[++i]);
             if (!v) return std::nullopt;
-            (a == "--baud" ? o.baud : o.trickleMs) = *v;
+            (a == "--baud" ? o.baud : a == "--app-baud" ? o.appBaud : o.trickleMs) = *v;
+        } else if (a == "--app-text" && i + 1 < argc) {
+            o.appText = argv[++i];
         } else if ((a == "--refuse" || a == "--drop") && i + 1 < argc) {
             auto fault = parseRecordFault(argv[++i], a == "--refuse");
             if (!fault) return std::nullopt;
@@ -147,6 +156,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
+    if ((o.appBaud > 0) != !o.appText.empty()) return std::nullopt;  // the two go together
     return o;
 }
 
@@ -188,9 +198,10 @@ public:
         chip_.setFaults(plan);
         chip_.setAnswerForm(options.form);
         if (options.baud > 0) {
-            charTime_ = std::chrono::nanoseconds(1'000'000'000LL * kBitsPerCharacter / options.baud);
+            charTime_ = characterTime(options.baud);
             chip_.setCharTime(charTime_);
         }
+        if (options.appBaud > 0) chip_.setApplication(qs::sim::Tx9q52::Application{options.appBaud, options.appText});
     }
 
     // Runs until a signal comes; returns the exit status.
@@ -204,6 +215,7 @@ public:
                 continue;
             }
             if (!moveOutput()) return 1;
+            followLineRate();
 
             // While the modelled wire still carries more than the read-ahead,
             // bytes the client writes would only queue behind it: they are
@@ -217,6 +229,9 @@ public:
             std::optional<Clock::time_point> wake;  // none: wait for bytes or a signal
             if (auto next = chip_.nextOutputTime(); next && pending_.empty()) wake = *next;
             if (!takeInput) wake = wake ? std::min(*wake, wireBusyUntil) : wireBusyUntil;
+            // A pty tells nobody when its client sets the line: looked at
+            // again at this interval.
+            if (options_.appBaud > 0) wake = wake ? std::min(*wake, now + kAttachPoll) : now + kAttachPoll;
             timespec wait = wake ? toTimespec(*wake - now) : timespec{};
             int r = ::ppoll(fds, 2, wake ? &wait : nullptr, nullptr);
             if (r < 0 && errno != EINTR) return 1;
@@ -252,8 +267,24 @@ private:
         return ::ppoll(&p, 1, &t, nullptr) > 0;
     }
 
+    static std::chrono::nanoseconds characterTime(long baud) {
+        return std::chrono::nanoseconds(1'000'000'000LL * kBitsPerCharacter / baud);
+    }
+
+    // The firmware talks at its own rate; the loader at --baud.
+    void followLineRate() {
+        if (options_.appBaud <= 0) return;
+        const long rate = qs::lineRateOf(master_);
+        if (rate == clientRate_) return;
+        clientRate_ = rate;
+        chip_.setCharTime(rate == options_.appBaud ? characterTime(rate) : charTime_);
+        chip_.lineRate(rate);
+        if (options_.log) std::fprintf(stderr, "tx9q52-sim: line set to %ld baud\n", rate);
+    }
+
     void attach() {
         attached_ = true;
+        clientRate_ = -1;
         // The open of the port stands for the DTR pulse the tool gives.
         reset("port opened, chip reset");
     }
@@ -326,6 +357,7 @@ private:
     std::chrono::nanoseconds charTime_{0};
     Clock::time_point inputArrives_{};  // when the last byte written reaches the chip
     bool attached_ = false;
+    long clientRate_ = -1;  // the rate the client's line was last seen at
     std::string pending_;  // chip output the pty has not taken yet
 };
 

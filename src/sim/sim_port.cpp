@@ -103,6 +103,7 @@ public:
         settings_ = in;
         frame_ = frameTime(settings_);
         chip_.setCharTime(frame_);
+        chip_.lineRate(settings_.baudRate);
         return true;
     }
 

@@ -115,6 +115,8 @@ void Tx9q52::resetLocked() {
     inRecord_ = false;
     faults_ = FaultPlan{};
     form_ = AnswerForm{};
+    application_.reset();
+    applicationRunning_ = false;
     acceptedRecords_ = 0;
     bytesSincePlan_ = 0;
     vanished_ = false;
@@ -180,7 +182,7 @@ void Tx9q52::hostBytes(const std::uint8_t* data, std::size_t n, Clock::time_poin
             log_.received.push_back({at, data[i]});
         else
             ++log_.receivedNotLogged;
-        if (faults_.silent || !dtr_) continue;
+        if (faults_.silent || !dtr_ || applicationRunning_) continue;
         process(data[i], at);
     }
 }
@@ -531,6 +533,10 @@ void Tx9q52::setDtr(bool level, Clock::time_point at) {
         enterReset(at);
         return;
     }
+    boot(at);
+}
+
+void Tx9q52::boot(Clock::time_point at) {
     mode_ = Mode::Command;
     if (faults_.silent) return;
     std::string_view banner = kBanner;
@@ -538,8 +544,36 @@ void Tx9q52::setDtr(bool level, Clock::time_point at) {
     send(banner, at, kBootTime);
 }
 
+void Tx9q52::setApplication(std::optional<Application> application) {
+    std::lock_guard lock(mutex_);
+    application_ = std::move(application);
+    applicationRunning_ = false;
+}
+
+bool Tx9q52::applicationRunning() const {
+    std::lock_guard lock(mutex_);
+    return applicationRunning_;
+}
+
+void Tx9q52::lineRate(long rate, Clock::time_point at) {
+    std::lock_guard lock(mutex_);
+    if (!application_ || vanished_) return;
+    at = std::max(at, lastInput_);
+    const bool atApplicationRate = rate == application_->rate;
+    if (atApplicationRate == applicationRunning_) return;
+    if (atApplicationRate) {
+        enterReset(at);
+        applicationRunning_ = true;
+        send(application_->text, at, kBootTime);
+        return;
+    }
+    enterReset(at);
+    boot(at);
+}
+
 void Tx9q52::enterReset(Clock::time_point at) {
     mode_ = Mode::Reset;
+    applicationRunning_ = false;
     line_.clear();
     record_.clear();
     inRecord_ = false;

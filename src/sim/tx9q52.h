@@ -181,6 +181,22 @@ public:
     AnswerForm answerForm() const;
     bool vanished() const;
 
+    // The firmware in the chip's flash, as far as a terminal sees it. A
+    // pseudo-terminal carries no DTR line to run it, so the chip counts as
+    // run once the host sets the line to the firmware's rate: the firmware
+    // then sends `text` (from kBootTime on) and takes no input. Set to any
+    // other rate, the line finds the loader again (reset, banner); a reset
+    // ends the firmware too. None (the default): the rate changes nothing.
+    struct Application {
+        long rate = 0;
+        std::string text;
+    };
+    void setApplication(std::optional<Application> application);
+    // The host's line now runs at `rate` (the SIM port's settings, or what
+    // tx9q52-sim reads of its pseudo-terminal).
+    void lineRate(long rate, Clock::time_point at = Clock::now());
+    bool applicationRunning() const;
+
     ChipLog log() const;
     void clearLog();
 
@@ -223,6 +239,8 @@ private:
     void enterReset(Clock::time_point at);
     // A sent byte the host has taken goes into the log; under mutex_.
     void logTaken(std::uint8_t value);
+    // The loader starts: the banner, kBootTime after `at`.
+    void boot(Clock::time_point at);
     void resetLocked();
 
     mutable std::mutex mutex_;
@@ -248,6 +266,8 @@ private:
     Clock::time_point lastInput_{};
     std::chrono::nanoseconds charTime_{0};
     std::uint64_t wakeGeneration_ = 0;
+    std::optional<Application> application_;
+    bool applicationRunning_ = false;
 
     ChipLog log_;
 };

@@ -71,6 +71,7 @@ void BusyState::LeaveBusyMode() {
     state_.DumpRunning = false;
     setCursors(Cursor::Default);
     saved_.reset();
+    if (onLeft) onLeft();
 }
 
 bool BusyState::operationUnderWay() const {

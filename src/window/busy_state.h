@@ -69,6 +69,9 @@ public:
     // is refused: two operations would share the command channel and take
     // each other's answers.
     static constexpr std::string_view kBusyRefusal = "Busy with another operation, cannot perform ";
+    // Set by the window: called at the end of the LeaveBusyMode that ends
+    // the busy state (what waits for an operation to end).
+    std::function<void()> onLeft;
     // Set by the window: whether a dump or file-loader worker has been
     // started and has not ended.
     std::function<bool()> workerRunning;

@@ -135,6 +135,8 @@ MainControls::MainControls() {
     menu(Linecontrol1, "Line control");
     menu(Sendbreak1, "Send break");
     menu(Resetwiring1, "Reset wiring...");
+    menu(Reloadwhenthefilechanges1, "Reload when the file changes");
+    menu(Afteraload1, "After a load: Run at");
     Options1.children = {&AutoScroll1,
                          &Parsebackspaces1,
                          &ShowHints1,
@@ -149,7 +151,9 @@ MainControls::MainControls() {
                          &Reconnectautomatically1,
                          &Linecontrol1,
                          &Sendbreak1,
-                         &Resetwiring1};
+                         &Resetwiring1,
+                         &Reloadwhenthefilechanges1,
+                         &Afteraload1};
 
     menu(Ports1, "Ports");
     menu(Addport1, "Add Port");

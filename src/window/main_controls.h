@@ -92,6 +92,9 @@ struct MainControls {
         Encryption1{"Encryption1"}, Timestamps1{"Timestamps1"}, Sendline1{"Sendline1"}, Sendpacing1{"Sendpacing1"},
         Find1{"Find1"}, Reconnectautomatically1{"Reconnectautomatically1"}, Linecontrol1{"Linecontrol1"},
         Sendbreak1{"Sendbreak1"}, Resetwiring1{"Resetwiring1"};
+    // The edit, compile, load loop: its items are filled in by
+    // hexload/reload_on_change.h and loader/app_speed.h.
+    MenuItem Reloadwhenthefilechanges1{"Reloadwhenthefilechanges1"}, Afteraload1{"Afteraload1"};
     MenuItem Ports1{"Ports1"}, Addport1{"Addport1"}, RemovePort1{"RemovePort1"}, SelectPort1{"SelectPort1"};
     MenuItem Debug1{"Debug1"}, Capturelog1{"Capturelog1"}, Stoplogging1{"Stoplogging1"},
         DumpDisplaytoFile1{"DumpDisplaytoFile1"}, Tracetofile1{"Tracetofile1"}, Stoptracing1{"Stoptracing1"};

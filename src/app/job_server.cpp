@@ -1,0 +1,164 @@
+#include "app/job_server.h"
+
+#include <deque>
+
+#include "batch/job_wire.h"
+
+namespace qs {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A request comes at once after the connection; a peer that sends nothing
+// must not hold its thread.
+constexpr auto kRequestTimeout = 5s;
+
+JobResult refusal(std::string message) {
+    JobResult result;
+    result.verdict = JobVerdict::NotAvailable;
+    result.messages.push_back(std::move(message));
+    return result;
+}
+
+}  // namespace
+
+class JobServer::Session final : public JobReply {
+public:
+    explicit Session(std::unique_ptr<LocalConnection> connection) : connection_(std::move(connection)) {}
+
+    void progress(const JobProgress& progress) override { queue(wire::encodeProgress(progress), false); }
+    void result(const JobResult& result) override { queue(wire::encodeResult(result), true); }
+
+    LocalConnection& connection() { return *connection_; }
+
+    // The socket thread: sends what is queued; true once the verdict went.
+    bool flush() {
+        std::deque<std::string> frames;
+        bool last;
+        {
+            std::lock_guard lock(mutex_);
+            frames.swap(outgoing_);
+            last = answered_;
+        }
+        for (const std::string& payload : frames)
+            if (!connection_->writeAll(wire::frame(payload))) return true;
+        return last;
+    }
+
+    bool answered() {
+        std::lock_guard lock(mutex_);
+        return answered_;
+    }
+
+private:
+    void queue(std::string payload, bool last) {
+        {
+            std::lock_guard lock(mutex_);
+            if (answered_) return;
+            outgoing_.push_back(std::move(payload));
+            answered_ = last;
+        }
+        connection_->wake();
+    }
+
+    std::unique_ptr<LocalConnection> connection_;
+    std::mutex mutex_;
+    std::deque<std::string> outgoing_;
+    bool answered_ = false;
+};
+
+JobServer::JobServer(MainThread& main, Start start, Cancel cancel)
+    : main_(main), start_(std::move(start)), cancel_(std::move(cancel)) {}
+
+JobServer::~JobServer() {
+    *live_ = false;
+    stop();
+}
+
+void JobServer::stop() {
+    if (listener_) listener_->stop();
+    if (acceptor_.joinable()) acceptor_.join();
+    listener_.reset();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& session : sessions_) session->result(refusal("The window has closed the port."));
+        threads.swap(threads_);
+    }
+    for (std::thread& t : threads) t.join();
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
+}
+
+void JobServer::listenFor(const std::string& portName) {
+    stop();
+    listener_ = listenLocal(localEndpointForPort(portName));
+    if (!listener_) return;
+    acceptor_ = std::thread([this] {
+        while (std::unique_ptr<LocalConnection> connection = listener_->accept()) {
+            if (!connection->peerIsSameUser()) continue;  // closed unanswered
+            auto session = std::make_shared<Session>(std::move(connection));
+            std::lock_guard lock(mutex_);
+            sessions_.push_back(session);
+            threads_.emplace_back([this, session] { serve(session); });
+        }
+    });
+}
+
+void JobServer::serve(const std::shared_ptr<Session>& session) {
+    LocalConnection& connection = session->connection();
+    std::string buffer;
+    char chunk[4096];
+    bool started = false;
+    const auto deadline = std::chrono::steady_clock::now() + kRequestTimeout;
+    for (;;) {
+        if (session->flush()) break;
+        auto wait = std::chrono::milliseconds(-1);
+        if (!started) wait = std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(
+                                               deadline - std::chrono::steady_clock::now()));
+        const long n = connection.read(chunk, sizeof chunk, wait);
+        if (n == LocalConnection::kWoken) continue;
+        if (n == LocalConnection::kTimedOut) {
+            session->result(refusal("No request came."));
+            continue;
+        }
+        if (n <= 0) {  // the peer went before its verdict
+            if (started)
+                main_.postToMain([this, live = live_, session] {
+                    if (*live) cancel_(session.get());
+                });
+            break;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        for (;;) {
+            wire::Taken taken = wire::takeFrame(buffer, wire::kMaxRequestBytes);
+            if (taken.status == wire::Taken::Status::Incomplete) break;
+            if (taken.status == wire::Taken::Status::Malformed) {
+                session->result(refusal("The request is malformed or too long."));
+                break;
+            }
+            if (started) {
+                if (wire::kindOf(taken.payload) == wire::Kind::Cancel)
+                    main_.postToMain([this, live = live_, session] {
+                        if (*live) cancel_(session.get());
+                    });
+                continue;
+            }
+            std::string error;
+            std::optional<JobRequest> request = wire::decodeRequest(taken.payload, error);
+            if (!request) {
+                session->result(refusal(error));
+                break;
+            }
+            started = true;
+            main_.postToMain([this, live = live_, session, request = std::move(*request)] {
+                if (*live) start_(request, session);
+            });
+        }
+    }
+    connection.shutdown();
+    std::lock_guard lock(mutex_);
+    std::erase(sessions_, session);
+}
+
+}  // namespace qs

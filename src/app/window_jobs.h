@@ -1,0 +1,68 @@
+// The command line's job run by the open window, through the window's own
+// handlers, as a person's clicks would run it, so that the terminal shows
+// it: LOADER first (the CLI enters the loader for every command), then the
+// memory type, then Erase, Load or Verify (a worker as the buttons start,
+// with the file for the dialog's answer), CRC, UPDATE or WRITE. One job at
+// a time, and none while another operation runs: that is answered busy.
+// Main thread only.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/job_server.h"
+
+namespace qs {
+
+class TForm1;
+
+class WindowJobs {
+public:
+    explicit WindowJobs(TForm1& form);
+    ~WindowJobs();
+    WindowJobs(const WindowJobs&) = delete;
+    WindowJobs& operator=(const WindowJobs&) = delete;
+
+    // The port `name` has opened: its socket answers from now on.
+    void portOpened(const std::string& name);
+    // An operation has left the busy state: a load or verify of the job
+    // may have ended.
+    void operationEnded();
+    // Exit: no command line finds the window from now on.
+    void windowEnding() { server_.stopListening(); }
+    bool running() const { return reply_ != nullptr; }
+
+private:
+    using Step = std::function<bool()>;  // false: the job has its verdict
+    void start(const JobRequest& request, std::shared_ptr<JobReply> reply);
+    void cancel(const JobReply* reply);
+    void plan(const JobRequest& request);
+    void runSteps();
+    void finish(JobVerdict verdict, std::string message = {});
+    void phase(JobProgress::Phase phase);
+    // Steps
+    bool enterLoader();
+    bool chooseMemory(MemoryType memory);
+    bool erase();
+    bool transfer(const JobRequest& request, bool verify);
+    bool crc(const JobRequest& request);
+    bool registers(const JobRequest& request);
+    void transferEnded();
+
+    TForm1& form_;
+    std::shared_ptr<JobReply> reply_;  // the job under way
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    JobResult result_;
+    std::chrono::steady_clock::time_point started_{};
+    unsigned long worker_ = 0;  // the file loader the job waits for; 0: none
+    bool verifying_ = false;
+    bool cancelled_ = false;
+    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
+    JobServer server_;
+};
+
+}  // namespace qs

@@ -1,0 +1,113 @@
+// Options, "After a load: Run at", on the simulated chip whose firmware
+// talks at 9600 baud: a load or reload that succeeded runs the chip and
+// switches the port, the label showing the rate; LOADER and RELOAD go back
+// to the loader's rate first; a verify, a failed load or "off" leave the
+// port as it is.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "scenario/hex_files.h"
+#include "support/form_fixture.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kAppText = "app 1.2 up\r\n";
+constexpr const char* kLoaderLabel = "Port SIM at baudrate 115200";
+constexpr const char* kAppLabel = "Port SIM at baudrate 9600";
+
+class AppSpeedScenario : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        chip().setApplication(sim::Tx9q52::Application{9600, kAppText});
+        ASSERT_TRUE(openPort("SIM", "115200"));
+        path = startFolder + "/app.hex";
+        writeTextFile(path, hexImage(pattern(64, 4)));
+    }
+
+    void choose(const std::string& caption) {
+        for (const auto& item : form->appSpeed.items())
+            if (item->caption() == caption) return item->onClick();
+        FAIL() << "no item " << caption;
+    }
+
+    // Load or Verify through the dialog; then whatever follows it has run.
+    void viaDialog(Button& button) {
+        const unsigned long before = form->hexLoad.startedCount();
+        shell.answerFile(path);
+        button.onClick();
+        ASSERT_TRUE(pumpUntil([&] { return form->hexLoad.startedCount() == before + 1; }));
+        ASSERT_TRUE(fileLoaderEnded(5s));
+        main.runPending();
+    }
+
+    bool shows(const std::string& part) const { return terminalText().find(part) != std::string::npos; }
+    std::string label() const { return form->Label_PortSetting.caption(); }
+
+    std::string path;
+};
+
+TEST_F(AppSpeedScenario, ALoadThatSucceededRunsTheChipAtItsRate) {
+    choose("9600");
+    viaDialog(form->LoadButton);
+    EXPECT_EQ(label(), kAppLabel);
+    EXPECT_TRUE(form->appSpeed.atAppRate());
+    ASSERT_TRUE(pumpUntil([&] { return shows("app 1.2 up"); }));
+    EXPECT_TRUE(chip().applicationRunning());
+    EXPECT_FALSE(form->state.DtrIsSet.load());  // the Run sequence leaves DTR clear
+
+    form->LoaderButton.onClick();
+    EXPECT_EQ(label(), kLoaderLabel);
+    EXPECT_FALSE(form->appSpeed.atAppRate());
+    EXPECT_FALSE(chip().applicationRunning());
+    EXPECT_TRUE(shows("TX9Q52 ROM loader"));
+}
+
+TEST_F(AppSpeedScenario, ReloadGoesBackToTheLoaderRateAndRunsAgain) {
+    choose("9600");
+    viaDialog(form->LoadButton);
+    ASSERT_EQ(label(), kAppLabel);
+    form->terminal.ClearTerminal();
+    form->ReloadButton.onClick();
+    ASSERT_TRUE(fileLoaderEnded(5s));
+    main.runPending();
+    EXPECT_TRUE(shows("Done loading file."));
+    EXPECT_EQ(form->hexLoad.currentFileLoader()->verdict(), LoadVerdict::Done);
+    EXPECT_EQ(label(), kAppLabel);
+    EXPECT_TRUE(pumpUntil([&] { return shows("app 1.2 up"); }));
+}
+
+struct Unswitched {
+    const char* name;
+    const char* choice;
+    bool verify;
+    bool loaderRefuses;
+};
+
+TEST_F(AppSpeedScenario, OnlyALoadThatSucceededSwitches) {
+    const Unswitched cases[] = {
+        {"off", "off", false, false},
+        {"a verify", "9600", true, false},
+        {"a load the loader refused", "9600", false, true},
+    };
+    for (const Unswitched& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(c.choice);
+        chip().poke(sim::Memory::Flash, 0, std::vector<std::uint8_t>(64, c.loaderRefuses ? 0x00 : 0xFF));
+        if (c.verify) chip().poke(sim::Memory::Flash, 0, pattern(64, 4));
+        viaDialog(c.verify ? form->VerifyButton : form->LoadButton);
+        EXPECT_EQ(label(), kLoaderLabel);
+        EXPECT_FALSE(form->appSpeed.atAppRate());
+        EXPECT_FALSE(chip().applicationRunning());
+        shell.clear();
+    }
+}
+
+}  // namespace
+}  // namespace qs::test
