@@ -67,6 +67,10 @@ TForm1::~TForm1() {
     serial.onDeviceBack = nullptr;
     serial.onModemLines = nullptr;
     serial.onOpened = nullptr;
+    // A worker still running leaves the busy state while the members go;
+    // what it would tell has gone before it.
+    busy.onLeft = nullptr;
+    reload.beforeReload = nullptr;
 }
 
 // Outer size 640 x 480, then how far the client area falls short of the

@@ -41,7 +41,9 @@ int millisecondsUntil(Clock::time_point due) {
 
 void FileWatch::watch(const std::string& path, std::chrono::milliseconds quiet, std::function<void()> onSettled) {
     cancel();
-    const auto [folder, name] = split(path);
+    const auto [folder, fileName] = split(path);
+    // Named anew: clang 15 cannot capture a structured binding.
+    const std::string name = fileName;
     const int notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (notify < 0) return;
     const int stop = ::eventfd(0, EFD_CLOEXEC);
