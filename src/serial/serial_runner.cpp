@@ -80,7 +80,10 @@ void SerialRunner::serve(std::shared_ptr<SerialDevice> device) {
 
     if (link_.takeReconnected(portName_)) link_.terminal_.AddTerminalLine("Serial port " + portName_ + " reconnected.");
     // The link outlives this thread's hand-overs; the runner may not.
-    if (link_.onOpened) link_.main_.postToMain([&link = link_] { link.onOpened(); });
+    link_.main_.postToMain([&link = link_] {
+        // Looked at when it runs: a window shutting down has let it go.
+        if (link.onOpened) link.onOpened();
+    });
     {
         // A stop from now on interrupts the loop's waits; one before this
         // is seen by the loop's first look at the flag.

@@ -41,6 +41,8 @@ protected:
         ASSERT_TRUE(name.has_value());
         port = *name;
         ASSERT_TRUE(openPort(port, "115200"));
+        // The window listens once the open has reached its main thread.
+        ASSERT_TRUE(pumpQt([&] { return std::filesystem::exists(localEndpointForPort(port)); }));
     }
 
     std::unique_ptr<ChildProcess> cli(std::vector<std::string> words) {
