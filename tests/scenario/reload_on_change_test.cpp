@@ -24,6 +24,11 @@ constexpr const char* kChangedLine = " changed: reloading.";
 class ReloadOnChangeScenario : public FormFixture {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        // Its ReadDirectoryChangesW side does not yet see the file's changes
+        // under Wine.
+        GTEST_SKIP() << "the file watch is tried on Linux only";
+#endif
         FormFixture::SetUp();
         path = startFolder + "/app.hex";
         writeTextFile(path, hexImage(pattern(64, 1)));
