@@ -188,6 +188,9 @@ public:
     // Radio items of one group: checking one unchecks the others.
     int radioGroup = 0;
     std::vector<MenuItem*> children;
+    // Its items are made at start by the feature that owns them, not by the
+    // window's design (the firmware rates of "After a load: Run at").
+    bool itemsMadeLater = false;
 
 private:
     bool checked_ = false;

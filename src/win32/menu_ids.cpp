@@ -3,12 +3,14 @@
 namespace qs::win32 {
 namespace {
 
-void addLeaves(const MenuItem& parent, std::vector<MenuItem*>& out) {
+void addLeaves(const MenuItem& parent, std::vector<MenuItem*>& out, std::vector<const MenuItem*>& later) {
     for (MenuItem* item : parent.children) {
-        if (item->children.empty())
+        if (item->itemsMadeLater)
+            later.push_back(item);
+        else if (item->children.empty())
             out.push_back(item);
         else
-            addLeaves(*item, out);
+            addLeaves(*item, out, later);
     }
 }
 
@@ -16,7 +18,12 @@ void addLeaves(const MenuItem& parent, std::vector<MenuItem*>& out) {
 
 std::vector<MenuItem*> menuCommands(std::span<MenuItem* const> menuBar) {
     std::vector<MenuItem*> out;
-    for (const MenuItem* top : menuBar) addLeaves(*top, out);
+    std::vector<const MenuItem*> later;
+    for (const MenuItem* top : menuBar) addLeaves(*top, out, later);
+    // Items made at start come after the design's, so that the design's
+    // numbers are the same whatever the window adds.
+    std::vector<const MenuItem*> none;
+    for (const MenuItem* parent : later) addLeaves(*parent, out, none);
     return out;
 }
 

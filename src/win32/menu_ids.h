@@ -1,6 +1,7 @@
 // The command number of every menu item that does something (every leaf of
 // the menu bar): its place in a depth-first walk of the menu bar, counted
-// from kFirstMenuCommand. The menu view gives the items these numbers, and a
+// from kFirstMenuCommand, the items a feature makes at start
+// (MenuItem::itemsMadeLater) after all of the design's. The menu view gives the items these numbers, and a
 // program that drives the window chooses an item by sending WM_COMMAND with
 // one. Knows no Windows type, so that such a program can use it too.
 #pragma once

@@ -137,6 +137,7 @@ MainControls::MainControls() {
     menu(Resetwiring1, "Reset wiring...");
     menu(Reloadwhenthefilechanges1, "Reload when the file changes");
     menu(Afteraload1, "After a load: Run at");
+    Afteraload1.itemsMadeLater = true;
     Options1.children = {&AutoScroll1,
                          &Parsebackspaces1,
                          &ShowHints1,

@@ -127,43 +127,14 @@ void click(HWND button, const std::string& what) {
     PostMessageW(button, BM_CLICK, 0, 0);
 }
 
-// The command of the leaf captioned `caption` in `menu` or its submenus
-// (the text before a tab, where the shortcut stands); 0 when none is.
-UINT commandCaptioned(HMENU menu, const std::wstring& caption) {
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[256] = {};
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = 255;
-        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-        if (info.hSubMenu) {
-            if (const UINT found = commandCaptioned(info.hSubMenu, caption)) return found;
-            continue;
-        }
-        std::wstring shown(text);
-        shown = shown.substr(0, shown.find(L'\t'));
-        if (shown == caption) return info.wID;
-    }
-    return 0;
-}
-
-// Chooses a menu item as a person does, by what it says: the window's own
-// menu is searched for the caption the item has in the models (the window
-// adds items of its own, so counting them here would miss).
 void chooseMenu(HWND main, const std::string& itemName) {
     static qs::MainControls names;
-    for (qs::MenuItem* item : qs::win32::menuCommands(names.menuBar())) {
-        if (item->name() != itemName) continue;
-        const std::string caption = item->caption().substr(0, item->caption().find('\t'));
-        if (const UINT command = commandCaptioned(GetMenu(main), wide(caption))) {
-            PostMessageW(main, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    const auto commands = qs::win32::menuCommands(names.menuBar());
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        if (commands[i]->name() == itemName) {
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(qs::win32::kFirstMenuCommand + i, 0), 0);
             return;
         }
-        fail("the window's menu has no item " + caption);
-    }
     fail("no menu item " + itemName);
 }
 
