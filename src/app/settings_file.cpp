@@ -1,7 +1,5 @@
 #include "app/settings_file.h"
 
-#include <charconv>
-
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
@@ -14,14 +12,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-std::optional<std::chrono::milliseconds> millisecondsIn(std::string_view text, std::chrono::milliseconds longest) {
-    long long value = 0;
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || rest != text.data() + text.size() || value < 1 || value > longest.count())
-        return std::nullopt;
-    return std::chrono::milliseconds(value);
 }
 
 // One "name = value" line into `options`; false when it cannot be read.

@@ -1,6 +1,7 @@
 #include "protocol/reset_wiring.h"
 
 #include <array>
+#include <charconv>
 
 namespace qs {
 namespace {
@@ -38,6 +39,14 @@ std::string resetWiringName(const ResetWiring& wiring) {
         if (n.lines == wiring.lines) name = n.name;
     if (wiring.inverted && wiring.lines != ResetLines::None) name += kInvertedSuffix;
     return name;
+}
+
+std::optional<std::chrono::milliseconds> millisecondsIn(std::string_view text, std::chrono::milliseconds longest) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end || value < 1 || value > longest.count()) return std::nullopt;
+    return std::chrono::milliseconds(value);
 }
 
 bool driveResetLines(const ResetWiring& wiring, bool high, FunctionRef<bool(bool)> setDtr,

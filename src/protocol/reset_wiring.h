@@ -31,6 +31,10 @@ struct ResetWiring {
 std::optional<ResetWiring> resetWiringForName(std::string_view name);
 std::string resetWiringName(const ResetWiring& wiring);
 
+// A whole number of milliseconds from 1 to `longest`, as the dialog and the
+// settings file take a pause or a break length; nothing otherwise.
+std::optional<std::chrono::milliseconds> millisecondsIn(std::string_view text, std::chrono::milliseconds longest);
+
 // Drives the wired lines so that the reset line is `high` (each one
 // inverted where the wiring says so). Returns whether a line took the
 // level: false for ResetLines::None and for a device without modem lines.

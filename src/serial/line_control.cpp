@@ -1,7 +1,5 @@
 #include "serial/line_control.h"
 
-#include <charconv>
-
 #include "protocol/loader_entry.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
@@ -16,15 +14,6 @@ constexpr int kLampLabelWidth = 26;
 
 const Colour kLampOn = colours::lime;
 const Colour kLampMissing = colours::grey;
-
-// A whole number of milliseconds from 1 to `longest`; nothing otherwise.
-std::optional<std::chrono::milliseconds> millisecondsIn(const std::string& text, std::chrono::milliseconds longest) {
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || rest != end || value < 1 || value > longest.count()) return std::nullopt;
-    return std::chrono::milliseconds(value);
-}
 
 }  // namespace
 
