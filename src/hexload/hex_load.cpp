@@ -15,7 +15,7 @@ void HexLoad::releaseCurrent() {
 }
 
 void HexLoad::startDialogLoad(std::string loaderCommand, std::string_view operation) {
-    if (links_.busy.refuseWhileUnderWay(links_.terminal, operation)) return;
+    if (links_.terminal.refuseWhileUnderWay(links_.busy, operation)) return;
     releaseCurrent();
     ++started_;
     CurrentFileLoader =
@@ -37,7 +37,7 @@ void HexLoad::LoadblindLBonFlashLoads1Click() {
 }
 
 bool HexLoad::startFile(std::string filePath, std::string loaderCommand, std::string_view operation) {
-    if (links_.busy.refuseWhileUnderWay(links_.terminal, operation)) return false;
+    if (links_.terminal.refuseWhileUnderWay(links_.busy, operation)) return false;
     startReload(std::move(filePath), std::move(loaderCommand));
     return true;
 }

@@ -23,7 +23,7 @@ public:
 
     // Load: the load command for MemoryType (and LoadBlind), a FileLoader
     // with the file dialog starting in FileDirectory. Another operation
-    // under way: refused (BusyState::refuseWhileUnderWay); waiting for it
+    // under way: refused (Terminal::refuseWhileUnderWay); waiting for it
     // would freeze the window, CANCEL included, until it was done.
     void LoadButtonClick();
     void LoadFile1Click() { LoadButtonClick(); }

@@ -52,7 +52,7 @@ CrcResult Crc::CRCButtonClick() {
     }
     // The memory type label re-enables CRC during a dump, whose reply the
     // command would take.
-    if (busy_.refuseWhileUnderWay(terminal_, "CRC")) return {};
+    if (terminal_.refuseWhileUnderWay(busy_, "CRC")) return {};
     const RangeTexts range = fieldRange();
     const CrcReply reply = commands_.crc(state_.memoryType, range);
     showRangeAnswered(reply.status != CrcReply::Status::NoResponse);

@@ -43,7 +43,7 @@ void DumpDisplay::startWorker(bool formatted, std::string_view operation) {
         focusTerminal();
         return;
     }
-    if (context_.busy.refuseWhileUnderWay(terminal_, operation)) return;
+    if (terminal_.refuseWhileUnderWay(context_.busy, operation)) return;
 
     state_.DumpRunning = true;
     // The worker before has ended (else the request was refused above), so

@@ -32,7 +32,7 @@ public:
 
     // Invalid range: the line "The range entered is not valid, cannot
     // perform Dump" (Display), focus, nothing started. Another operation
-    // under way: refused (BusyState::refuseWhileUnderWay).
+    // under way: refused (Terminal::refuseWhileUnderWay).
     // Otherwise DumpRunning is set and a worker starts with FileDirectory,
     // the prefix "D " (Flash) or "DX " (other types) and DumpToFile; the
     // finished worker before it is released; the terminal gets the focus.

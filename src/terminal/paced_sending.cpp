@@ -29,7 +29,7 @@ bool PacedSending::send(std::string bytes, std::string_view what, bool progress)
         terminal_.AddTerminalLine(std::string(BusyState::kBusyRefusal) + std::string(what));
         return false;
     }
-    if (busy_.refuseWhileUnderWay(terminal_, what)) return false;
+    if (terminal_.refuseWhileUnderWay(busy_, what)) return false;
     current_.reset();  // the previous one has ended
     PacedSender::Links links{main_, terminal_, busy_, terminal_.clock(),
                              [this](std::uint8_t b) { return link_.SendByte(b); }};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "window/busy_state.h"
+
 namespace qs {
 namespace {
 
@@ -289,6 +291,13 @@ void Terminal::AddTerminalLine(std::string text) {
     }
     main_.runPending();
     addTerminalLineNow(text);
+}
+
+bool Terminal::refuseWhileUnderWay(const BusyState& busy, std::string_view operation) {
+    if (!busy.operationUnderWay()) return false;
+    AddTerminalLine(std::string(BusyState::kBusyRefusal) + std::string(operation));
+    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
+    return true;
 }
 
 void Terminal::replaceLastTerminalLineNow(std::string_view text) {

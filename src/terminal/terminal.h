@@ -35,6 +35,8 @@
 
 namespace qs {
 
+class BusyState;
+
 enum class PrintingMode { Ascii, Hex, Mixed };
 
 class Terminal {
@@ -64,6 +66,10 @@ public:
     // A message line. While a progress line is held it goes above that line,
     // on a line of its own, and received text after it starts a new line.
     void AddTerminalLine(std::string text);
+    // Main thread. When `busy` has an operation under way: adds the line
+    // BusyState::kBusyRefusal followed by `operation`, gives the terminal the
+    // focus and returns true.
+    bool refuseWhileUnderWay(const BusyState& busy, std::string_view operation);
     void ReplaceLastTerminalLine(std::string text);
     void CountDisplayed(int n);
     void ClearTerminal();

@@ -1,17 +1,13 @@
-// Runs the core's main-thread hand-overs from the window's message loop: the
-// MainThread's waker (any thread) posts one kRunMessage to the main window,
-// whose handling runs everything pending. Several wakes before that message
-// is handled make one message. Wakes before the window exists are posted
-// once it is given.
-//
-// hold()/release() keep hand-overs waiting while a modal box or file dialog
-// is open (their own message loops would run them), so that pending terminal
-// text and steps continue only after the operator closed it; release() runs
-// what came meanwhile.
+// Runs the core's main-thread hand-overs from the window's message loop:
+// each wake posts one kRunMessage to the main window, whose handling runs
+// everything pending; hold()/release() around a modal box or file dialog
+// (see EventLoopPump). Wakes before the window exists are posted once it is
+// given.
 #pragma once
 
 #include <atomic>
 
+#include "platform/event_loop_pump.h"
 #include "win32/core.h"
 
 namespace qs::win32 {
@@ -22,19 +18,15 @@ public:
 
     // Create on the main thread; installs itself as `main`'s waker.
     explicit MainThreadPump(MainThread& main);
-    ~MainThreadPump();
 
-    void setWindow(HWND window);  // main thread
-    void wake();                  // any thread
-    void run();                   // main thread: the window got kRunMessage
-    void hold();                  // main thread
-    void release();               // main thread
+    void setWindow(HWND window);         // main thread
+    void run() { pump_.run(); }          // main thread: the window got kRunMessage
+    void hold() { pump_.hold(); }        // main thread
+    void release() { pump_.release(); }  // main thread
 
 private:
-    MainThread& main_;
-    std::atomic<HWND> window_{nullptr};
-    std::atomic<bool> scheduled_{false};
-    int holds_ = 0;
+    std::atomic<HWND> window_{nullptr};  // before pump_: its waker reads it
+    EventLoopPump pump_;
 };
 
 }  // namespace qs::win32

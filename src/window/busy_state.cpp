@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "terminal/terminal.h"
-
 namespace qs {
 
 BusyState::BusyState(MainControls& ui, AppState& state) : ui_(ui), state_(state) {}
@@ -76,13 +74,6 @@ void BusyState::LeaveBusyMode() {
 
 bool BusyState::operationUnderWay() const {
     return state_.Busy || state_.DumpRunning || (workerRunning && workerRunning());
-}
-
-bool BusyState::refuseWhileUnderWay(Terminal& terminal, std::string_view operation) {
-    if (!operationUnderWay()) return false;
-    terminal.AddTerminalLine(std::string(kBusyRefusal) + std::string(operation));
-    if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
-    return true;
 }
 
 }  // namespace qs

@@ -37,8 +37,6 @@
 
 namespace qs {
 
-class Terminal;
-
 class BusyState {
 public:
     static constexpr std::size_t kSavedControlCount = 15;
@@ -77,9 +75,6 @@ public:
     std::function<bool()> workerRunning;
     // Busy, a dump started, or a worker running.
     bool operationUnderWay() const;
-    // When an operation is under way: adds the line kBusyRefusal followed
-    // by `operation`, gives the terminal the focus and returns true.
-    bool refuseWhileUnderWay(Terminal& terminal, std::string_view operation);
 
     // Whether an EnterBusyMode is waiting for its LeaveBusyMode.
     bool entered() const { return depth_ > 0; }
