@@ -3,6 +3,13 @@
 #   quillstar-<version>-win64.zip        (a folder of the same program files)
 # Both take the programs and the help page from one folder, laid out as the
 # install folder is.
+
+# The programs as shipped, in the setup, the zip and the size figure:
+# without their symbol tables, which are half of a static program's size.
+foreach(program quillstar quillstar-cli)
+  target_link_options(${program} PRIVATE $<$<CONFIG:Release>:-s>)
+endforeach()
+
 find_program(QUILLSTAR_MAKENSIS makensis)
 if(NOT QUILLSTAR_MAKENSIS)
   message(STATUS "makensis not found: no Windows setup (Debian's nsis package)")
