@@ -10,10 +10,11 @@
 #     user's in the install folder survives the uninstall, and its folder.
 # After each silent uninstall the files, the Start menu entry, the uninstall
 # key and the PATH entry are gone, and the user's environment is as before.
+# The zip holds the same program files as the setup installs.
 # Needs an X display (DISPLAY); without one the test is skipped (exit 77).
-# Usage: setup_install.sh WINE64 SETUP_EXE WINDOW_START_EXE VERSION PREFIX
+# Usage: setup_install.sh WINE64 SETUP_EXE ZIP WINDOW_START_EXE VERSION PREFIX
 set -euo pipefail
-wine64=$1 setup=$2 window_start=$3 version=$4 prefix=$5
+wine64=$1 setup=$2 zip=$3 window_start=$4 version=$5 prefix=$6
 [ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
 wineserver=$(dirname "$wine64")/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
@@ -67,6 +68,13 @@ check "... Programs\\Quillstar" equal "${folder##*\\AppData\\Local\\}" 'Programs
 here=$(run winepath -u "$folder")
 check "the installed files" equal "$(installed_files "$here")" \
   "quillstar-cli.exe quillstar-help.html quillstar.exe uninstall.exe "
+unpacked=$(mktemp -d)
+python3 -m zipfile -e "$zip" "$unpacked"
+zip_folder=$(basename "$zip" .zip)
+check "the zip: one folder, $zip_folder, of the same files" equal "$(ls -A "$unpacked")" "$zip_folder"
+for f in quillstar.exe quillstar-cli.exe quillstar-help.html; do
+  check "the zip's $f is the installed one" cmp -s "$unpacked/$zip_folder/$f" "$here/$f"
+done
 check "the Start menu entry" test -n "$(shortcut)"
 check "the uninstall command" equal "$(registry_value "$uninstall_key" QuietUninstallString)" \
   "\"$folder\\uninstall.exe\" /S"
