@@ -47,3 +47,4 @@ m=$(echo "${minimal[*]}" | median)
 echo "quillstar.exe to its shown window under Wine: $q ms; minimal Win32 window: $m ms (medians of $runs)"
 awk -v q="$q" -v m="$m" 'BEGIN {printf "figure: win_start_vs_minimal_win32_ratio = %.2f x\n", q / m}'
 awk -v b="$(stat -c %s "$dir/quillstar.exe")" 'BEGIN {printf "figure: quillstar_exe_MiB = %.2f MiB\n", b / 1048576}'
+rm -rf "$work"

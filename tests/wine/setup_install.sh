@@ -26,7 +26,8 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 # This prefix's own server and services, their output away from ctest's pipe.
 "$wineserver" -p >/dev/null 2>&1
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+scratch=$(mktemp -d)
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 "$wine64" wineboot --init >/dev/null 2>&1
 booted=$(date +%s%N)
 
@@ -52,8 +53,7 @@ equal() { [ "$1" = "$2" ]; }
 # folder, told where that is; so the run is waited for and can take away
 # the uninstaller's own file.
 uninstall() {  # install folder (Windows), install folder (here)
-  local copy
-  copy=$(mktemp -d)/uninstall.exe
+  local copy=$scratch/uninstall.exe
   cp "$2/uninstall.exe" "$copy"
   check "the silent uninstall ends with 0" "$wine64" "$copy" /S "_?=$1"
 }
@@ -68,7 +68,7 @@ check "... Programs\\Quillstar" equal "${folder##*\\AppData\\Local\\}" 'Programs
 here=$(run winepath -u "$folder")
 check "the installed files" equal "$(installed_files "$here")" \
   "quillstar-cli.exe quillstar-help.html quillstar.exe uninstall.exe "
-unpacked=$(mktemp -d)
+unpacked=$scratch/unpacked
 python3 -m zipfile -e "$zip" "$unpacked"
 zip_folder=$(basename "$zip" .zip)
 check "the zip: one folder, $zip_folder, of the same files" equal "$(ls -A "$unpacked")" "$zip_folder"
@@ -87,7 +87,8 @@ check "the help page beside the program" equal "$(run "$folder\\quillstar.exe" -
   "$folder\\quillstar-help.html"
 # The window, started as from its Start menu entry in a folder of the
 # user's with preferences (so without the first start's note box).
-work=$(mktemp -d)
+work=$scratch/start
+mkdir "$work"
 : > "$work/Quillstar_config"
 check "the installed window shows and closes on WM_CLOSE" \
   bash -c 'cd "$1" && "$2" "$3" --class QuillstarForm1 "$4"' - "$work" "$wine64" "$window_start" "$folder\\quillstar.exe"
