@@ -11,3 +11,5 @@ for b in build-release/bench/bench_*; do
   echo "== $(basename "$b")"
   QT_QPA_PLATFORM=offscreen "$b"
 done
+echo "== Windows, under Wine"
+scripts/windows-bench.sh

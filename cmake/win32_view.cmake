@@ -29,3 +29,4 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/generated/quillstar.rc P
 add_executable(quillstar WIN32 ${CMAKE_CURRENT_LIST_DIR}/../src/win32/main.cpp
                                ${CMAKE_CURRENT_BINARY_DIR}/generated/quillstar.rc)
 target_link_libraries(quillstar PRIVATE quillstar_win32_view)
+include(${CMAKE_CURRENT_LIST_DIR}/win32_packages.cmake)

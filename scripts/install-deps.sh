@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make qt6-base-dev libfontconfig-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core srecord sdcc
           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base
-          g++-mingw-w64-x86-64-posix wine64 wine python3)
+          g++-mingw-w64-x86-64-posix wine64 wine nsis python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

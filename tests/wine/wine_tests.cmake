@@ -23,3 +23,14 @@ if(QUILLSTAR_LINUX_SIM AND QUILLSTAR_WINE64 AND TARGET quillstar)
       ${QUILLSTAR_LINUX_SIM} ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_BINARY_DIR}/screenshots/main-window-win32.png)
   set_tests_properties(wine_window_flows PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+
+# The Windows setup installed and uninstalled silently in a fresh Wine
+# prefix of its own, the installed window started from where it was put
+# (it needs an X display, as above), and the zip beside it.
+if(QUILLSTAR_WINE64 AND TARGET windows_packages AND TARGET window_start)
+  add_test(NAME wine_setup_install
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/setup_install.sh
+      ${QUILLSTAR_WINE64} ${QUILLSTAR_SETUP} ${QUILLSTAR_ZIP} $<TARGET_FILE:window_start> ${PROJECT_VERSION}
+      ${CMAKE_BINARY_DIR}/wine-prefix-setup)
+  set_tests_properties(wine_setup_install PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
