@@ -38,14 +38,25 @@ HWND ControlView::makeChild(Container& parent, const wchar_t* className, DWORD s
     HWND child = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
                                  parent.hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(parent.nextChildId())),
                                  GetModuleHandleW(nullptr), nullptr);
-    // Above the children made before it, as a later control lies above an
-    // earlier one in the design (Windows puts a new child beneath them).
-    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return child;
 }
 
 void ControlView::bind() {
-    for (Property p : kAllProperties) follow(p);
+    // The first showing of every property in as few calls as it takes: under
+    // Wine each call on a window is a trip to its server, and seventy
+    // children shown property by property double the window's start.
+    // Nothing of the child has been drawn yet, so nothing is repainted.
+    binding_ = true;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
+    const RECT r = placement();
+    // Above the children made before it, as a later control lies above an
+    // earlier one in the design (Windows puts a new child beneath them).
+    SetWindowPos(hwnd_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE | (model_.visible() ? SWP_SHOWWINDOW : 0));
+    if (!model_.enabled()) EnableWindow(hwnd_, FALSE);
+    followHint();
+    for (Property p : kAllProperties) followKind(p);
+    binding_ = false;
     model_.observe([this](Property p) { follow(p); });
 }
 
@@ -125,7 +136,8 @@ RECT ControlView::placement() const { return scaledBounds(); }
 HFONT ControlView::font() const { return fontFor(model_.font(), parent_.dpi()); }
 
 void ControlView::setText(const std::string& text) {
-    if (windowText(hwnd_) != text) SetWindowTextW(hwnd_, wide(text).c_str());
+    // A child is made without text, so binding need not read it back.
+    if (binding_ ? !text.empty() : windowText(hwnd_) != text) SetWindowTextW(hwnd_, wide(text).c_str());
 }
 
 // ---- ButtonView ----
@@ -135,7 +147,7 @@ ButtonView::ButtonView(Button& model, Container& parent)
 
 void ButtonView::followKind(Property p) {
     if (p == Property::Caption) setText(model().caption());
-    if (p == Property::Font) InvalidateRect(hwnd(), nullptr, TRUE);
+    if (p == Property::Font && !binding()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void ButtonView::command(WORD code) {
@@ -187,8 +199,8 @@ LabelView::LabelView(Label& model, Container& parent)
 
 void LabelView::followKind(Property p) {
     if (p == Property::Caption) setText(model().caption());
-    // The caption's size decides the label's.
-    if (p == Property::Caption || p == Property::Font) follow(Property::Bounds);
+    // The caption's size decides the label's (bind() placed it by both).
+    if ((p == Property::Caption || p == Property::Font) && !binding()) follow(Property::Bounds);
 }
 
 // Labels size themselves to their caption as the original platform's did:

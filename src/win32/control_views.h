@@ -38,7 +38,7 @@ public:
 
     // The view of a child window, or nullptr.
     static ControlView* of(HWND hwnd);
-    // Makes a child window of `parent` for a view, hidden until bound.
+    // Makes a child window of `parent` for a view, hidden and unplaced until bound.
     static HWND makeChild(Container& parent, const wchar_t* className, DWORD style, DWORD exStyle = 0);
 
     HWND hwnd() const { return hwnd_; }
@@ -66,6 +66,7 @@ protected:
     RECT scaledBounds() const;
     HFONT font() const;
     void setText(const std::string& text);
+    bool binding() const { return binding_; }
     Container& parent_;
 
 private:
@@ -74,6 +75,7 @@ private:
     Control& model_;
     HWND hwnd_;
     bool hintShown_ = false;
+    bool binding_ = false;  // bind() is showing the first state
 };
 
 class ButtonView : public ControlView {
