@@ -9,7 +9,6 @@
 #include <sddl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -281,12 +280,8 @@ private:
 
 }  // namespace
 
-// COM5, com5 and \\.\COM5 are one device: Windows's names know no case.
 std::string localEndpointForPort(const std::string& portName) {
-    std::string device = devicePathForPort(portName);
-    std::transform(device.begin(), device.end(), device.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "\\\\.\\pipe\\quillstar-" + ourSid() + "-" + portEndpointName(device);
+    return "\\\\.\\pipe\\quillstar-" + ourSid() + "-" + portEndpointName(caselessDeviceKey(devicePathForPort(portName)));
 }
 
 std::unique_ptr<LocalListener> listenLocal(const std::string& endpoint) {
