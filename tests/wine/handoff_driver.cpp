@@ -2,8 +2,8 @@
 // with a preferences file that chooses COM5, OPEN is clicked through a
 // window message, and once the window's pipe is there quillstar-cli.exe
 // `--port COM5 load FILE` must end 0 with the load in the window's terminal,
-// and with --no-window 3 (the port in use). Closing the window leaves no
-// pipe behind.
+// and with --no-window 3 (the port in use). After CLOSE a second window
+// opening COM5 takes the jobs; closing the windows leaves no pipe behind.
 //
 // Usage: handoff_driver QUILLSTAR_EXE CLI_EXE WORK_FOLDER HEX_FILE
 // COM5 must lead to a simulated chip; the work folder becomes the window's
@@ -125,6 +125,29 @@ bool pipeThere(const std::string& endpoint) {
     return WaitNamedPipeW(wide(endpoint).c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
+struct Window {
+    PROCESS_INFORMATION process{};
+    HWND main = nullptr;
+};
+
+// A window started in `folder` with OPEN clicked, once it listens.
+Window openCom5(const std::string& exe, const std::string& folder, const std::string& endpoint) {
+    Window w;
+    w.process = start("\"" + exe + "\"", folder);
+    check(waitFor([&] { return (w.main = mainWindow(w.process.dwProcessId)) != nullptr; }), "a window is shown");
+    const HWND open = w.main ? control(w.main, "OpenPortButton") : nullptr;
+    check(open && waitFor([&] { return IsWindowEnabled(open) != FALSE; }), "its OPEN is there");
+    if (failures != 0) std::exit(1);
+    PostMessageW(open, BM_CLICK, 0, 0);
+    check(waitFor([&] { return pipeThere(endpoint); }), "the window holding COM5 listens at " + endpoint);
+    return w;
+}
+
+bool terminalShows(const Window& w, const std::string& part) {
+    const HWND terminal = control(w.main, "Memo1");
+    return terminal && text(terminal).find(part) != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,28 +165,27 @@ int main(int argc, char** argv) {
     preferences.portNames = {"COM5"};
     std::ofstream(folder + "\\" + qs::kPreferencesFileName, std::ios::binary) << qs::encodePreferences(preferences);
 
-    const PROCESS_INFORMATION window = start("\"" + exe + "\"", folder);
-    HWND main = nullptr;
-    check(waitFor([&] { return (main = mainWindow(window.dwProcessId)) != nullptr; }), "the window is shown");
-    const HWND open = main ? control(main, "OpenPortButton") : nullptr;
-    check(open && waitFor([&] { return IsWindowEnabled(open) != FALSE; }), "OPEN is there");
-    if (failures != 0) return 1;
-    PostMessageW(open, BM_CLICK, 0, 0);
     const std::string endpoint = qs::localEndpointForPort("COM5");
-    check(waitFor([&] { return pipeThere(endpoint); }), "the window holding COM5 listens at " + endpoint);
-
+    Window first = openCom5(exe, folder, endpoint);
     const std::string run = "\"" + cli + "\" --port ";
     check(ended(start(run + "COM5 load \"" + hexFile + "\"", folder)) == 0, "quillstar-cli load through the window: 0");
-    const HWND terminal = control(main, "Memo1");
-    check(terminal && text(terminal).find("Done loading file.") != std::string::npos,
-          "the window's terminal shows the load");
+    check(terminalShows(first, "Done loading file."), "the window's terminal shows the load");
     // Another spelling of the same port finds the same window.
     check(ended(start(run + "\\\\.\\COM5 crc 0 7FF", folder)) == 0, "quillstar-cli --port \\\\.\\COM5 crc: 0");
     check(ended(start(run + "COM5 --no-window load \"" + hexFile + "\"", folder)) == 3,
           "quillstar-cli --no-window load: 3, the port in use");
 
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    check(ended(window) != -1, "closing ends the window");
+    // CLOSE lets the name go: a second window opening COM5 takes the jobs.
+    PostMessageW(control(first.main, "ClosePortButton"), BM_CLICK, 0, 0);
+    check(waitFor([&] { return !pipeThere(endpoint); }), "CLOSE ends the first window's pipe");
+    Window second = openCom5(exe, folder, endpoint);
+    check(ended(start(run + "COM5 crc 0 7FF", folder)) == 0, "quillstar-cli crc through the second window: 0");
+    check(terminalShows(second, "CRC-16"), "the second window's terminal shows the CRC");
+
+    for (Window* w : {&first, &second}) {
+        PostMessageW(w->main, WM_CLOSE, 0, 0);
+        check(ended(w->process) != -1, "closing ends a window");
+    }
     check(!pipeThere(endpoint), "no pipe is left");
     std::printf("%s\n", failures == 0 ? "the hand-off passed" : "the hand-off failed");
     return failures == 0 ? 0 : 1;
