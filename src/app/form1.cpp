@@ -240,6 +240,7 @@ void TForm1::wireLoopEvents() {
         reloadOnChange.operationEnded();
     };
     serial.onOpened = [this] { jobs.portOpened(ports.selectedPortName()); };
+    ports.onClosed = [this] { jobs.portClosed(); };
     reload.beforeReload = [this] { appSpeed.backToLoaderRate(); };
 }
 

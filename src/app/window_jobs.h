@@ -31,6 +31,9 @@ public:
     // An operation has left the busy state: a load or verify of the job
     // may have ended.
     void operationEnded();
+    // The port has closed: the endpoint goes, so that a window opening it
+    // next can listen there (a pipe's name cannot be taken over).
+    void portClosed() { server_.stop(); }
     // Exit: no command line finds the window from now on.
     void windowEnding() { server_.stopListening(); }
     bool running() const { return reply_ != nullptr; }

@@ -28,9 +28,9 @@ public:
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
 
-    // Watches `path` (its folder must exist), replacing any earlier watch.
-    // `onSettled` runs on the main thread. Nothing is watched when the
-    // system refuses the watch.
+    // Watches `path` (its folder must exist), replacing any earlier watch;
+    // every change from its return on counts. `onSettled` runs on the main
+    // thread. Nothing is watched when the system refuses the watch.
     void watch(const std::string& path, std::chrono::milliseconds quiet, std::function<void()> onSettled);
     // Ends the watch and waits for its thread; a hand-over already queued
     // does nothing when it runs.

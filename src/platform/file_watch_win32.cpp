@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <future>
 #include <vector>
 
 #include "platform/file_watch.h"
@@ -52,7 +53,13 @@ void FileWatch::watch(const std::string& path, std::chrono::milliseconds quiet, 
     }
     stop_ = reinterpret_cast<std::intptr_t>(stop);
     path_ = path;
-    thread_ = std::thread([directory, stop, name = wide(name), quiet, settled = handOver(std::move(onSettled))] {
+    // The system records a folder's changes from the first request on, not
+    // from the handle's opening: a change made right after watch() returns
+    // counts only once the thread has asked.
+    std::promise<bool> asked;
+    std::future<bool> firstAsk = asked.get_future();
+    thread_ = std::thread([directory, stop, name = wide(name), quiet, settled = handOver(std::move(onSettled)),
+                           asked = std::move(asked)]() mutable {
         OVERLAPPED overlapped{};
         overlapped.hEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
         std::vector<DWORD> buffer(16 * 1024);
@@ -63,6 +70,7 @@ void FileWatch::watch(const std::string& path, std::chrono::milliseconds quiet, 
         };
         Clock::time_point due = Clock::time_point::max();  // max: no burst under way
         bool asking = overlapped.hEvent != nullptr && ask();
+        asked.set_value(asking);
         while (asking) {
             DWORD wait = INFINITE;
             if (due != Clock::time_point::max()) {
@@ -91,6 +99,7 @@ void FileWatch::watch(const std::string& path, std::chrono::milliseconds quiet, 
         if (overlapped.hEvent != nullptr) ::CloseHandle(overlapped.hEvent);
         ::CloseHandle(directory);
     });
+    if (!firstAsk.get()) cancel();
 }
 
 void FileWatch::cancel() {

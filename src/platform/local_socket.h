@@ -1,8 +1,11 @@
 // A local socket between the command line and the window of the same user:
 // a Unix socket in the user's runtime folder (mode 0600 in a 0700 folder,
-// every peer's user checked) on Linux. One endpoint a port: its name comes
+// every peer's user checked) on Linux; on Windows a named pipe with the
+// user's SID in its name, open to that user alone, local clients only, the
+// peer's user checked both ways. One endpoint a port: its name comes
 // from the device the port name reaches, so "ttyUSB0", "/dev/ttyUSB0" and a
-// by-id link to it meet at the same place.
+// by-id link to it meet at the same place (on Windows "COM5", "com5" and
+// "\\.\COM5").
 #pragma once
 
 #include <chrono>
@@ -45,7 +48,9 @@ public:
 
 // Listens at `endpoint`, replacing a socket left there by a window that
 // ended without removing it; the socket is removed again when the listener
-// goes. Null when it cannot listen.
+// goes. Null when it cannot listen (on Windows also while another window
+// listens there: a pipe's name cannot be taken over, and it goes with its
+// window's process).
 std::unique_ptr<LocalListener> listenLocal(const std::string& endpoint);
 // Null when nobody listens there.
 std::unique_ptr<LocalConnection> connectLocal(const std::string& endpoint);

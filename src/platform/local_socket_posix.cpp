@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/local_endpoint_name.h"
 #include "platform/local_socket.h"
 #include "platform/serial_device.h"
 
@@ -24,15 +24,6 @@ std::string runtimeFolder() {
                                                                  : "/tmp/quillstar-" + std::to_string(::getuid());
     ::mkdir(folder.c_str(), 0700);
     return folder;
-}
-
-// FNV-1a: a short, stable name for a path of any length.
-std::string hashName(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
-    char name[32];
-    std::snprintf(name, sizeof name, "port-%016llx.sock", static_cast<unsigned long long>(h));
-    return name;
 }
 
 bool addressOf(const std::string& path, sockaddr_un& address) {
@@ -161,7 +152,7 @@ std::string localEndpointForPort(const std::string& portName) {
     const std::string device = devicePathForPort(portName);
     char resolved[PATH_MAX];
     const std::string key = ::realpath(device.c_str(), resolved) != nullptr ? std::string(resolved) : device;
-    return runtimeFolder() + "/" + hashName(key);
+    return runtimeFolder() + "/" + portEndpointName(key) + ".sock";
 }
 
 std::unique_ptr<LocalListener> listenLocal(const std::string& endpoint) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/local_endpoint_name.h"
 #include "platform/serial_device.h"
 
 namespace qs {
@@ -43,11 +44,12 @@ private:
 
 class Win32SerialDevice final : public SerialDevice {
 public:
-    Win32SerialDevice(HANDLE port, std::string path) : port_(port), path_(std::move(path)) {}
+    Win32SerialDevice(HANDLE port, HANDLE claim, std::string path) : port_(port), claim_(claim), path_(std::move(path)) {}
 
     ~Win32SerialDevice() override {
         ::CancelIo(port_);
         ::CloseHandle(port_);
+        ::CloseHandle(claim_);
     }
 
     Win32SerialDevice(const Win32SerialDevice&) = delete;
@@ -234,6 +236,7 @@ private:
     }
 
     HANDLE port_;
+    HANDLE claim_;
     const std::string path_;
     IoEvent stop_;  // set by interruptWaits; stays set
     std::atomic<bool> interrupted_{false};
@@ -262,6 +265,20 @@ OpenFailure openFailureOf(DWORD error) {
     }
 }
 
+// Wine opens a COM port again while it is open, whatever the sharing mode;
+// Windows does not. A named object per device, held while it is open, makes
+// a second program of ours find the port in use there too (and goes with
+// the process). Null when another holds it.
+HANDLE claimPort(const std::string& path) {
+    const std::string name = "Local\\quillstar-serial-" + portEndpointName(caselessDeviceKey(path));
+    HANDLE claim = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    if (claim != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(claim);
+        return nullptr;
+    }
+    return claim;
+}
+
 }  // namespace
 
 std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why) {
@@ -277,7 +294,12 @@ std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFail
         ::CloseHandle(port);
         return fail(OpenFailure::NotSerial);
     }
-    auto device = std::make_unique<Win32SerialDevice>(port, path);
+    HANDLE claim = claimPort(path);
+    if (claim == nullptr) {
+        ::CloseHandle(port);
+        return fail(OpenFailure::InUse);
+    }
+    auto device = std::make_unique<Win32SerialDevice>(port, claim, path);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!::GetCommState(port, &dcb) || !device->setTimeouts(static_cast<std::int32_t>(dcb.BaudRate)))

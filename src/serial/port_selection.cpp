@@ -87,6 +87,7 @@ void PortSelection::CloseportButtonClick() {
     dialog_.OpenportButton.setEnabled(true);
     dialog_.CloseportButton.setEnabled(false);
     dialog_.PortSelectionBox.setEnabled(true);
+    if (onClosed) onClosed();
 }
 
 void PortSelection::BaudSelectionBoxChange() {

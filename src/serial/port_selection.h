@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ public:
     // Dialog
     void OpenportButtonClick();
     void CloseportButtonClick();
+    // Called on the main thread once every close has stopped the port.
+    std::function<void()> onClosed;
     void BaudSelectionBoxChange();
     void PortSelectionBoxChange() {}  // the choice counts at the next Open Port
     void OKBtnClick();

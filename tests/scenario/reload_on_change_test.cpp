@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,11 +25,6 @@ constexpr const char* kChangedLine = " changed: reloading.";
 class ReloadOnChangeScenario : public FormFixture {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        // Its ReadDirectoryChangesW side does not yet see the file's changes
-        // under Wine.
-        GTEST_SKIP() << "the file watch is tried on Linux only";
-#endif
         FormFixture::SetUp();
         path = startFolder + "/app.hex";
         writeTextFile(path, hexImage(pattern(64, 1)));
@@ -81,7 +77,10 @@ const Rewrite kRewrites[] = {
     {"a new file renamed over it",
      [](const std::string& path, const std::string& text) {
          writeTextFile(path + ".tmp", text);
-         ASSERT_EQ(std::rename((path + ".tmp").c_str(), path.c_str()), 0);
+         // Replacing, as std::rename does not on Windows.
+         std::error_code error;
+         std::filesystem::rename(path + ".tmp", path, error);
+         ASSERT_FALSE(error) << error.message();
      }},
 };
 

@@ -34,3 +34,15 @@ if(QUILLSTAR_WINE64 AND TARGET windows_packages AND TARGET window_start)
       ${CMAKE_BINARY_DIR}/wine-prefix-setup)
   set_tests_properties(wine_setup_install PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+
+# quillstar-cli.exe handing its job to the window holding \\.\COM5 through
+# the window's named pipe; an X display as above.
+if(QUILLSTAR_LINUX_SIM AND QUILLSTAR_WINE64 AND TARGET quillstar)
+  add_executable(handoff_driver ${CMAKE_CURRENT_LIST_DIR}/handoff_driver.cpp)
+  target_link_libraries(handoff_driver PRIVATE quillstar_core)
+  add_test(NAME wine_window_handoff
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_handoff.sh
+      ${QUILLSTAR_WINE64} ${CMAKE_BINARY_DIR}/wine-prefix $<TARGET_FILE:quillstar> $<TARGET_FILE:quillstar-cli>
+      $<TARGET_FILE:handoff_driver> ${QUILLSTAR_LINUX_SIM} ${CMAKE_CURRENT_LIST_DIR})
+  set_tests_properties(wine_window_handoff PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
