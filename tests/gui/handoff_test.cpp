@@ -233,6 +233,12 @@ TEST_F(HandOffTest, AfterALoadTheFirmwareIsWatchedAtItsRate) {
     form->LoaderButton.onClick();
     EXPECT_EQ(form->Label_PortSetting.caption(), "Port " + port + " at baudrate 115200");
     EXPECT_TRUE(pumpQt([&] { return shows(">"); }, 5s));
+
+    // A command line's load and verify with "Run at" chosen: the verify
+    // still finds the loader.
+    auto loadAndVerify = cli({"load", "--erase", "--verify", hexFile(64, 7)});
+    EXPECT_EQ(ended(*loadAndVerify), 0) << loadAndVerify->err();
+    EXPECT_TRUE(shows("File verified."));
 }
 
 }  // namespace
