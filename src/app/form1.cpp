@@ -43,7 +43,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
                               registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
       reloadOnChange(*this, state, main, shell, terminal, serial, busy, reload),
-      appSpeed(*this, state, main, serial, ports, loader, hexLoad),
+      appSpeed(*this, main, serial, ports, loader, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}),
       jobs(*this) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);

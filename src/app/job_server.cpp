@@ -1,6 +1,9 @@
 #include "app/job_server.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <iterator>
 
 #include "batch/job_wire.h"
 
@@ -45,10 +48,9 @@ public:
         return last;
     }
 
-    bool answered() {
-        std::lock_guard lock(mutex_);
-        return answered_;
-    }
+    // Its thread has done with the connection and may be joined.
+    void end() { ended_ = true; }
+    bool ended() const { return ended_.load(); }
 
 private:
     void queue(std::string payload, bool last) {
@@ -65,6 +67,7 @@ private:
     std::mutex mutex_;
     std::deque<std::string> outgoing_;
     bool answered_ = false;
+    std::atomic<bool> ended_{false};
 };
 
 JobServer::JobServer(MainThread& main, Start start, Cancel cancel)
@@ -79,15 +82,24 @@ void JobServer::stop() {
     if (listener_) listener_->stop();
     if (acceptor_.joinable()) acceptor_.join();
     listener_.reset();
-    std::vector<std::thread> threads;
+    std::vector<Served> served;
     {
         std::lock_guard lock(mutex_);
-        for (auto& session : sessions_) session->result(refusal("The window has closed the port."));
-        threads.swap(threads_);
+        for (Served& s : served_) s.session->result(refusal("The window has closed the port."));
+        served.swap(served_);
     }
-    for (std::thread& t : threads) t.join();
-    std::lock_guard lock(mutex_);
-    sessions_.clear();
+    for (Served& s : served) s.thread.join();
+}
+
+void JobServer::joinEnded() {
+    std::vector<Served> ended;
+    {
+        std::lock_guard lock(mutex_);
+        auto first = std::partition(served_.begin(), served_.end(), [](const Served& s) { return !s.session->ended(); });
+        std::move(first, served_.end(), std::back_inserter(ended));
+        served_.erase(first, served_.end());
+    }
+    for (Served& s : ended) s.thread.join();
 }
 
 void JobServer::listenFor(const std::string& portName) {
@@ -96,11 +108,13 @@ void JobServer::listenFor(const std::string& portName) {
     if (!listener_) return;
     acceptor_ = std::thread([this] {
         while (std::unique_ptr<LocalConnection> connection = listener_->accept()) {
+            // A window open for days serves many command lines: their
+            // threads go as the next one comes.
+            joinEnded();
             if (!connection->peerIsSameUser()) continue;  // closed unanswered
             auto session = std::make_shared<Session>(std::move(connection));
             std::lock_guard lock(mutex_);
-            sessions_.push_back(session);
-            threads_.emplace_back([this, session] { serve(session); });
+            served_.push_back({session, std::thread([this, session] { serve(session); })});
         }
     });
 }
@@ -157,8 +171,7 @@ void JobServer::serve(const std::shared_ptr<Session>& session) {
         }
     }
     connection.shutdown();
-    std::lock_guard lock(mutex_);
-    std::erase(sessions_, session);
+    session->end();
 }
 
 }  // namespace qs

@@ -55,7 +55,13 @@ public:
 
 private:
     class Session;
+    struct Served {
+        std::shared_ptr<Session> session;
+        std::thread thread;
+    };
     void serve(const std::shared_ptr<Session>& session);
+    // Joins the threads of the connections that have ended.
+    void joinEnded();
 
     MainThread& main_;
     Start start_;
@@ -64,8 +70,7 @@ private:
     std::unique_ptr<LocalListener> listener_;
     std::thread acceptor_;
     std::mutex mutex_;
-    std::vector<std::shared_ptr<Session>> sessions_;  // under mutex_
-    std::vector<std::thread> threads_;                // under mutex_
+    std::vector<Served> served_;  // under mutex_
 };
 
 }  // namespace qs

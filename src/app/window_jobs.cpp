@@ -48,7 +48,6 @@ void WindowJobs::plan(const JobRequest& r) {
     steps_.clear();
     next_ = 0;
     steps_.push_back([this] { return enterLoader(); });
-    steps_.push_back([this, memory = r.memory] { return chooseMemory(memory); });
     switch (r.command) {
         case JobCommand::Reset:
             break;
@@ -71,23 +70,18 @@ void WindowJobs::plan(const JobRequest& r) {
             break;
         case JobCommand::Dump:
         case JobCommand::Display:
-            steps_.push_back([this] {
-                finish(JobVerdict::NotAvailable,
-                       "The window does not run dump or display for the command line; close its port, or give "
-                       "the window's Dump/Display to File.");
-                return false;
-            });
+            steps_.push_back([this, r] { return dumpRange(r, r.command == JobCommand::Display); });
             break;
     }
 }
 
 void WindowJobs::runSteps() {
-    while (reply_ && next_ < steps_.size()) {
+    while (reply_) {
         if (cancelled_) return finish(JobVerdict::Cancelled, texts::kOperationCancelled);
+        if (next_ == steps_.size()) return finish(JobVerdict::Success);
         if (!steps_[next_++]()) return;
-        if (worker_ != 0) return;  // a file loader runs; its end comes back
+        if (waiting_ != Waiting::None) return;  // a worker runs; its end comes back
     }
-    if (reply_) finish(JobVerdict::Success);
 }
 
 void WindowJobs::finish(JobVerdict verdict, std::string message) {
@@ -98,6 +92,7 @@ void WindowJobs::finish(JobVerdict verdict, std::string message) {
     phase(JobProgress::Phase::Ended);
     std::shared_ptr<JobReply> reply = std::move(reply_);
     reply_.reset();
+    waiting_ = Waiting::None;
     worker_ = 0;
     reply->result(result_);
 }
@@ -109,8 +104,13 @@ void WindowJobs::phase(JobProgress::Phase phase) {
 void WindowJobs::cancel(const JobReply* reply) {
     if (!reply_ || reply_.get() != reply) return;
     cancelled_ = true;
-    // A load or verify under way stops as CANCEL stops it; its end finishes the job.
-    if (worker_ != 0 && form_.state.Busy) form_.reload.ReloadButtonClick();
+    // A worker under way stops as CANCEL stops it; its end finishes the job.
+    // A dump that has not yet begun sends nothing.
+    if (waiting_ == Waiting::None) return;
+    if (form_.state.Busy)
+        form_.reload.ReloadButtonClick();
+    else if (waiting_ == Waiting::Dump && form_.dump.current())
+        form_.dump.current()->CancelDump();
 }
 
 bool WindowJobs::enterLoader() {
@@ -121,22 +121,6 @@ bool WindowJobs::enterLoader() {
     const auto& lines = texts::kNoLoaderLines;
     finish(JobVerdict::NoAnswer, std::string(lines[0]) + "\r\n" + std::string(lines[1]) + "\r\n" + std::string(lines[2]));
     return false;
-}
-
-bool WindowJobs::chooseMemory(MemoryType memory) {
-    if (form_.state.memoryType == memory) return true;
-    switch (memory) {
-        case MemoryType::Flash:
-            form_.Flash1.onClick();
-            break;
-        case MemoryType::External:
-            form_.External1.onClick();
-            break;
-        case MemoryType::Encryption:
-            form_.Encryption1.onClick();
-            break;
-    }
-    return true;
 }
 
 bool WindowJobs::erase() {
@@ -157,24 +141,36 @@ bool WindowJobs::erase() {
 bool WindowJobs::transfer(const JobRequest& r, bool verify) {
     phase(verify ? JobProgress::Phase::Verifying : JobProgress::Phase::Loading);
     const std::string command(verify ? verifyCommand(r.memory) : loadCommand(r.memory, r.loadBlind));
-    if (!form_.hexLoad.startFile(r.file, command, verify ? "Verify" : "Load")) {
+    FileJobOptions options;
+    options.fixChecksums = r.fixChecksums;
+    // The figures as the command line's own transfer reports them; the
+    // reply takes them from the worker's thread.
+    const JobProgress::Phase phase = verify ? JobProgress::Phase::Verifying : JobProgress::Phase::Loading;
+    options.dataProgress = [reply = reply_, phase](const LoadProgress& figures) {
+        reply->progress(JobProgress{phase, figures});
+    };
+    if (!form_.hexLoad.startFile(r.file, command, verify ? "Verify" : "Load", std::move(options))) {
         finish(JobVerdict::PortUnavailable, wire::kWindowBusy);
         return false;
     }
     verifying_ = verify;
+    waiting_ = Waiting::FileLoader;
     worker_ = form_.hexLoad.startedCount();
     return true;
 }
 
 void WindowJobs::operationEnded() {
     form_.main.postToMain([this, live = live_] {
-        if (*live && worker_ != 0) transferEnded();
+        if (!*live) return;
+        if (waiting_ == Waiting::FileLoader) transferEnded();
+        if (waiting_ == Waiting::Dump) dumpEnded();
     });
 }
 
 void WindowJobs::transferEnded() {
     const FileLoader* loader = form_.hexLoad.endedWorker(worker_);
     if (!loader) return;
+    waiting_ = Waiting::None;
     worker_ = 0;
     result_.retries += loader->fileRetries();
     switch (loader->verdict()) {
@@ -195,11 +191,23 @@ void WindowJobs::transferEnded() {
     }
 }
 
-bool WindowJobs::crc(const JobRequest& r) {
-    phase(JobProgress::Phase::Reading);
+bool WindowJobs::rangeAccepted(const JobRequest& r, std::string_view operation) {
+    // The window disables these buttons for memory it cannot read back.
+    if (!canReadBack(r.memory)) {
+        finish(JobVerdict::NotAvailable, texts::rangeNotAvailable(operation, r.memory));
+        return false;
+    }
     if (!r.begin.empty()) form_.Range_Begin.setText(r.begin);
     if (!r.end.empty()) form_.Range_End.setText(r.end);
-    const CrcResult reply = form_.crc.CRCButtonClick();
+    if (form_.state.RangeValid) return true;
+    finish(JobVerdict::NotAvailable, texts::kRangeInvalid + std::string(operation));
+    return false;
+}
+
+bool WindowJobs::crc(const JobRequest& r) {
+    phase(JobProgress::Phase::Reading);
+    if (!rangeAccepted(r, "CRC")) return false;
+    const CrcResult reply = form_.crc.crcOf(r.memory);
     switch (reply.status) {
         case CrcResult::Status::Value:
             result_.crc = reply.value;
@@ -213,8 +221,46 @@ bool WindowJobs::crc(const JobRequest& r) {
         case CrcResult::Status::NotRun:
             break;
     }
-    finish(JobVerdict::NotAvailable, texts::kRangeInvalid + std::string("CRC"));
+    finish(JobVerdict::PortUnavailable, wire::kWindowBusy);
     return false;
+}
+
+bool WindowJobs::dumpRange(const JobRequest& r, bool formatted) {
+    phase(JobProgress::Phase::Reading);
+    if (!rangeAccepted(r, formatted ? "Display" : "Dump")) return false;
+    if (!form_.dump.startJob(formatted, r.memory)) {
+        finish(JobVerdict::PortUnavailable, wire::kWindowBusy);
+        return false;
+    }
+    waiting_ = Waiting::Dump;
+    worker_ = form_.dump.startedCount();
+    return true;
+}
+
+// The records go back as read; the command line checks and writes them as
+// its own read would, so its output is the same byte for byte.
+void WindowJobs::dumpEnded() {
+    const DumpRunner* runner = form_.dump.endedWorker(worker_);
+    if (!runner) return;
+    waiting_ = Waiting::None;
+    worker_ = 0;
+    const RangeReply& reply = runner->rangeReply();
+    switch (runner->outcome()) {
+        case DumpOutcome::Done:
+        case DumpOutcome::BadRecords:
+            result_.output = reply.records;
+            return runSteps();
+        case DumpOutcome::NoResponse:
+            return finish(JobVerdict::NoAnswer, texts::kRangeNoResponse);
+        case DumpOutcome::Cancelled:
+            return finish(JobVerdict::Cancelled);
+        case DumpOutcome::NoData:
+            return finish(JobVerdict::Refused, texts::kNoDumpData);
+        case DumpOutcome::LoaderError:
+            return finish(JobVerdict::Refused, std::string(texts::kRangeRefused) + "\r\n" + reply.reply);
+        default:  // a file of the window's: never for a job
+            return finish(JobVerdict::Refused, texts::kWriteFailed);
+    }
 }
 
 bool WindowJobs::registers(const JobRequest& r) {

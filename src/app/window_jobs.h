@@ -1,16 +1,19 @@
 // The command line's job run by the open window, through the window's own
 // handlers, as a person's clicks would run it, so that the terminal shows
-// it: LOADER first (the CLI enters the loader for every command), then the
-// memory type, then Erase, Load or Verify (a worker as the buttons start,
-// with the file for the dialog's answer), CRC, UPDATE or WRITE. One job at
-// a time, and none while another operation runs: that is answered busy.
-// Main thread only.
+// it: LOADER first (the CLI enters the loader for every command), then
+// Erase, Load or Verify (a worker as the buttons start, with the file for
+// the dialog's answer), CRC, Dump or Display (to the terminal; the records
+// go back), UPDATE or WRITE. The job's memory type and "Fix bad checksums"
+// are its own: the window's label and menu stay as the user set them. The
+// transfer's figures go back as they change. One job at a time, and none
+// while another operation runs: that is answered busy. Main thread only.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/job_server.h"
@@ -48,12 +51,16 @@ private:
     void phase(JobProgress::Phase phase);
     // Steps
     bool enterLoader();
-    bool chooseMemory(MemoryType memory);
     bool erase();
     bool transfer(const JobRequest& request, bool verify);
+    // The range fields take the request's range; false (the verdict given)
+    // when the window would refuse the operation on it.
+    bool rangeAccepted(const JobRequest& request, std::string_view operation);
     bool crc(const JobRequest& request);
+    bool dumpRange(const JobRequest& request, bool formatted);
     bool registers(const JobRequest& request);
     void transferEnded();
+    void dumpEnded();
 
     TForm1& form_;
     std::shared_ptr<JobReply> reply_;  // the job under way
@@ -61,7 +68,10 @@ private:
     std::size_t next_ = 0;
     JobResult result_;
     std::chrono::steady_clock::time_point started_{};
-    unsigned long worker_ = 0;  // the file loader the job waits for; 0: none
+    // The worker the job waits for, by its start count; 0: none.
+    enum class Waiting { None, FileLoader, Dump };
+    Waiting waiting_ = Waiting::None;
+    unsigned long worker_ = 0;
     bool verifying_ = false;
     bool cancelled_ = false;
     std::shared_ptr<bool> live_ = std::make_shared<bool>(true);

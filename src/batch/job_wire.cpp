@@ -1,5 +1,6 @@
 #include "batch/job_wire.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -168,22 +169,58 @@ std::optional<RegisterValue> registerOf(const std::string& text) {
 
 }  // namespace
 
-std::string frame(std::string_view payload) { return std::to_string(payload.size()) + "\n" + std::string(payload); }
+std::string frame(std::string_view payload) {
+    std::string out;
+    do {
+        const std::string_view piece = payload.substr(0, kMaxFrameBytes);
+        payload.remove_prefix(piece.size());
+        out += std::to_string(piece.size()) + (payload.empty() ? "\n" : "+\n");
+        out += piece;
+    } while (!payload.empty());
+    return out;
+}
 
 Taken takeFrame(std::string& buffer, std::size_t limit) {
-    const std::size_t lf = buffer.find('\n');
-    if (lf == std::string::npos) {
-        if (buffer.size() > kLengthDigits) return {Taken::Status::Malformed, {}};
-        return {};
+    const Taken malformed{Taken::Status::Malformed, {}};
+    // Where each frame's payload lies; copied out once the last has come.
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    std::size_t at = 0, total = 0;
+    for (bool more = true; more;) {
+        const std::size_t lf = buffer.find('\n', at);
+        std::string_view head(buffer.data() + at, (lf == std::string::npos ? buffer.size() : lf) - at);
+        more = !head.empty() && head.back() == '+';
+        if (more) head.remove_suffix(1);
+        const std::size_t digits = head.find_first_not_of("0123456789");
+        // A length still coming may be a number yet; anything else is not one.
+        if (lf == std::string::npos) {
+            if (head.size() > kLengthDigits || digits != std::string_view::npos) return malformed;
+            return {};
+        }
+        if (head.empty() || head.size() > kLengthDigits || digits != std::string_view::npos) return malformed;
+        std::size_t length = 0;
+        std::from_chars(head.data(), head.data() + head.size(), length);
+        if (length > kMaxFrameBytes || length > limit - total) return malformed;
+        if (buffer.size() - lf - 1 < length) return {};
+        pieces.emplace_back(lf + 1, length);
+        total += length;
+        at = lf + 1 + length;
     }
-    if (lf == 0 || lf > kLengthDigits) return {Taken::Status::Malformed, {}};
-    std::size_t length = 0;
-    const auto [end, ec] = std::from_chars(buffer.data(), buffer.data() + lf, length);
-    if (ec != std::errc() || end != buffer.data() + lf || length > limit) return {Taken::Status::Malformed, {}};
-    if (buffer.size() - lf - 1 < length) return {};
-    Taken taken{Taken::Status::Frame, buffer.substr(lf + 1, length)};
-    buffer.erase(0, lf + 1 + length);
+    Taken taken{Taken::Status::Frame, {}};
+    taken.payload.reserve(total);
+    for (const auto& [from, length] : pieces) taken.payload.append(buffer, from, length);
+    buffer.erase(0, at);
     return taken;
+}
+
+std::optional<std::string> otherVersion(std::string_view payload) {
+    constexpr std::string_view format = "quillstar-job ";
+    if (payload.substr(0, format.size()) != format || payload.substr(0, kHeader.size()) == kHeader)
+        return std::nullopt;
+    payload.remove_prefix(format.size());
+    const std::string_view version = payload.substr(0, std::min(payload.find(' '), std::size_t{16}));
+    return "The other end speaks job format " + escaped(version) + ", this Quillstar " +
+           std::string(kHeader.substr(format.size(), kHeader.size() - format.size() - 1)) +
+           ": the window and quillstar-cli must be of the same version.";
 }
 
 std::optional<Kind> kindOf(std::string_view payload) {
@@ -209,6 +246,10 @@ std::string encodeRequest(const JobRequest& r) {
 std::optional<JobRequest> decodeRequest(std::string_view payload, std::string& error) {
     if (payload.size() > kMaxRequestBytes) {
         error = "The request is too long.";
+        return std::nullopt;
+    }
+    if (auto other = otherVersion(payload)) {
+        error = std::move(*other);
         return std::nullopt;
     }
     const auto fields = fieldsOf(payload, "request");

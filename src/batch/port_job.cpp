@@ -7,15 +7,11 @@
 
 #include "batch/cancel_watch.h"
 #include "batch/headless_port.h"
-#include "hex/dump_text.h"
+#include "batch/range_output.h"
 #include "hex/hex_check.h"
-#include "hex/hex_check_message.h"
 #include "hex/hex_file.h"
 #include "hex/hex_image.h"
-#include "hex/hex_image_file.h"
 #include "hex/hex_patch.h"
-#include "hex/hex_records.h"
-#include "platform/files.h"
 #include "protocol/address_range.h"
 #include "protocol/baud_rates.h"
 #include "protocol/byte_trace.h"
@@ -36,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr char kDefaultBegin[] = "0";
 constexpr char kDefaultEnd[] = "3FFF";
 constexpr std::size_t kFcntlIndex = kRegisterCount - 1;
-constexpr std::uint8_t kErasedByte = 0xFF;
 
 std::string joined(std::initializer_list<std::string_view> lines) {
     std::string text;
@@ -307,8 +302,7 @@ private:
     // and refuses a range its check marks red.
     std::optional<JobVerdict> refusedRange(std::string_view operation) {
         if (!canReadBack(request_.memory))
-            return failure(JobVerdict::NotAvailable, std::string(operation) + " is not available for " +
-                                                         std::string(memoryName(request_.memory)) + " memory.");
+            return failure(JobVerdict::NotAvailable, texts::rangeNotAvailable(operation, request_.memory));
         const RangeTexts fields = rangeTexts();
         if (!rangeIsValid(fields.begin, fields.end))
             return failure(JobVerdict::NotAvailable, texts::kRangeInvalid + std::string(operation));
@@ -347,7 +341,7 @@ private:
         if (watch.fired()) returnToPrompt();
         switch (reply.status) {
             case RangeReply::Status::Records:
-                return keepRecords(reply, formatted);
+                return keepRangeRecords(reply.records, reply.check, formatted, request_.outputFile, result_);
             case RangeReply::Status::NoResponse:
                 return failure(JobVerdict::NoAnswer, texts::kRangeNoResponse);
             case RangeReply::Status::Cancelled:
@@ -358,47 +352,6 @@ private:
                 break;
         }
         return failure(JobVerdict::Refused, std::string(texts::kRangeRefused) + "\r\n" + reply.reply);
-    }
-
-    // The output file is created before the records are judged: bad ones
-    // leave it empty, as the window does.
-    JobVerdict keepRecords(const RangeReply& reply, bool formatted) {
-        std::optional<OutputFile> file;
-        if (!request_.outputFile.empty()) {
-            file.emplace(request_.outputFile);
-            if (!file->isOpen())
-                return failure(failure(JobVerdict::OutputFailed, texts::kCreateFailed), request_.outputFile);
-        }
-        if (auto message = hexCheckMessage(reply.check, HexSubject::Data))
-            return failure(JobVerdict::Refused, std::move(*message));
-        std::string text = formatted                               ? listingText(reply.records)
-                           : isBinaryFileName(request_.outputFile) ? binaryText(reply.records)
-                                                                   : reply.records;
-        if (!file) {
-            result_.output = std::move(text);
-            return JobVerdict::Success;
-        }
-        const bool written = file->write(text);
-        file->close();
-        if (!written) return failure(failure(JobVerdict::OutputFailed, texts::kWriteFailed), request_.outputFile);
-        return JobVerdict::Success;
-    }
-
-    // The dump's bytes, as a .bin file takes them.
-    static std::string binaryText(std::string records) {
-        endEveryRecordWithCrLf(records);
-        const ImageReading reading = imageFromRecords(records);
-        return reading.image ? binaryOf(*reading.image, kErasedByte) : std::string();
-    }
-
-    static std::string listingText(std::string_view records) {
-        std::string text;
-        forEachListingLine(records, [&](const std::string& line) {
-            text += line;
-            text += "\r\n";
-            return true;
-        });
-        return text;
     }
 
     // ---- Registers: the window's ten edits, empty until a read fills them ----

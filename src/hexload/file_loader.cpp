@@ -28,11 +28,13 @@ FileLoader::FileLoader(const FileLoaderLinks& links, Shell& openDialog, std::str
     start();
 }
 
-FileLoader::FileLoader(const FileLoaderLinks& links, std::string filePath, std::string loaderCommand)
+FileLoader::FileLoader(const FileLoaderLinks& links, std::string filePath, std::string loaderCommand,
+                       std::optional<FileJobOptions> job)
     : links_(links),
       openDialog_(links.shell),
       reloadMode_(true),
       filePath_(std::move(filePath)),
+      job_(std::move(job)),
       transfer_(transferLinks(links), std::move(loaderCommand), *this) {
     start();
 }
@@ -109,7 +111,8 @@ void FileLoader::beginBusy(const std::string& path) {
 
 std::optional<std::string> FileLoader::readFile(const std::string& path) {
     Terminal& terminal = links_.terminal;
-    CheckedHexFile file = readCheckedHexFile(path, links_.state.FixChecksumsOnLoad.load());
+    const bool fixChecksums = job_ ? job_->fixChecksums : links_.state.FixChecksumsOnLoad.load();
+    CheckedHexFile file = readCheckedHexFile(path, fixChecksums);
     if (file.status == CheckedHexFile::Status::NotOpened) {
         errorBox(texts::kHexNotOpened);
         terminal.AddTerminalLine("Failed to open hex file.");
@@ -180,6 +183,10 @@ void FileLoader::transferStarted() { links_.terminal.AddTerminalLine("0 % loaded
 
 void FileLoader::characterPercent(long percent, int fileRetries) {
     links_.terminal.ReplaceLastTerminalLine(progressLine(percent, isVerify(), fileRetries));
+}
+
+void FileLoader::dataProgress(const LoadProgress& progress) {
+    if (job_ && job_->dataProgress) job_->dataProgress(progress);
 }
 
 void FileLoader::refusedAtLimit(char, const char* message) { errorBox(message); }

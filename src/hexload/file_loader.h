@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,13 +53,23 @@ struct FileLoaderLinks {
     RegisterPanel& registers;
 };
 
+// What a load or verify for the command line takes instead of the
+// window's own options, for that run only.
+struct FileJobOptions {
+    bool fixChecksums = false;
+    // On the worker: the transfer's figures in the image's data bytes.
+    std::function<void(const LoadProgress&)> dataProgress;
+};
+
 class FileLoader final : public WorkerThread, private TransferObserver {
 public:
     // Load and Verify: the file comes from `openDialog`, which starts in
     // `startDirectory` (a copy of FileDirectory taken at the click).
     FileLoader(const FileLoaderLinks& links, Shell& openDialog, std::string loaderCommand, std::string startDirectory);
     // RELOAD: the file is `filePath` (a copy of LastHexFile); no dialog.
-    FileLoader(const FileLoaderLinks& links, std::string filePath, std::string loaderCommand);
+    // The command line's job: the same, with its own options.
+    FileLoader(const FileLoaderLinks& links, std::string filePath, std::string loaderCommand,
+               std::optional<FileJobOptions> job = std::nullopt);
     // Both constructions start the thread at once. The destructor waits for
     // its end, serving hand-overs when called on the main thread.
     ~FileLoader() override;
@@ -103,6 +114,7 @@ private:
     // TransferObserver, on this worker's thread.
     void transferStarted() override;
     void characterPercent(long percent, int fileRetries) override;
+    void dataProgress(const LoadProgress& progress) override;
     void refusedAtLimit(char letter, const char* message) override;
     void recoveryStarted() override;
     std::string registersRead(const RegisterReply& reply) override;
@@ -113,6 +125,7 @@ private:
     const bool reloadMode_;
     const std::string startDirectory_;
     const std::string filePath_;
+    const std::optional<FileJobOptions> job_;
     RecordTransfer transfer_;
     std::atomic<LoadVerdict> verdict_{LoadVerdict::Running};
 };

@@ -36,9 +36,14 @@ void HexLoad::LoadblindLBonFlashLoads1Click() {
     links_.state.LoadBlind = item.checked();
 }
 
-bool HexLoad::startFile(std::string filePath, std::string loaderCommand, std::string_view operation) {
+bool HexLoad::startFile(std::string filePath, std::string loaderCommand, std::string_view operation,
+                        FileJobOptions job) {
     if (links_.terminal.refuseWhileUnderWay(links_.busy, operation)) return false;
-    startReload(std::move(filePath), std::move(loaderCommand));
+    startNamed(std::move(filePath), std::move(loaderCommand), std::move(job));
+    // As after RELOAD's hand-over: until the worker enters the busy state
+    // itself, the end of an earlier operation is not taken for its end, and
+    // CANCEL reaches it.
+    links_.state.Busy = true;
     return true;
 }
 
@@ -53,9 +58,14 @@ const FileLoader* HexLoad::endedWorker(unsigned long number) {
 }
 
 void HexLoad::startReload(std::string filePath, std::string loaderCommand) {
+    startNamed(std::move(filePath), std::move(loaderCommand), std::nullopt);
+}
+
+void HexLoad::startNamed(std::string filePath, std::string loaderCommand, std::optional<FileJobOptions> job) {
     releaseCurrent();
     ++started_;
-    CurrentFileLoader = std::make_unique<FileLoader>(links_, std::move(filePath), std::move(loaderCommand));
+    CurrentFileLoader =
+        std::make_unique<FileLoader>(links_, std::move(filePath), std::move(loaderCommand), std::move(job));
 }
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,9 @@ public:
     FileLoader* currentFileLoader() { return CurrentFileLoader.get(); }
 
     // The command line's load or verify through the window: as Load or
-    // Verify with `filePath` for the dialog's answer. False when refused.
-    bool startFile(std::string filePath, std::string loaderCommand, std::string_view operation);
+    // Verify with `filePath` for the dialog's answer and the job's options
+    // for the window's. False when refused.
+    bool startFile(std::string filePath, std::string loaderCommand, std::string_view operation, FileJobOptions job);
 
     // How many workers have been started so far.
     unsigned long startedCount() const { return started_; }
@@ -58,6 +60,8 @@ public:
 
 private:
     void startDialogLoad(std::string loaderCommand, std::string_view operation);
+    // A FileLoader on a file named, no dialog.
+    void startNamed(std::string filePath, std::string loaderCommand, std::optional<FileJobOptions> job);
     // Lets the previous worker end (it has, as a rule: only one runs at a
     // time) and releases it before its successor starts.
     void releaseCurrent();

@@ -8,9 +8,9 @@
 
 namespace qs {
 
-AppSpeed::AppSpeed(MainControls& ui, AppState& state, MainThread& main, SerialLink& serial, PortSelection& ports,
+AppSpeed::AppSpeed(MainControls& ui, MainThread& main, SerialLink& serial, PortSelection& ports,
                    LoaderControls& loader, HexLoad& hexLoad)
-    : ui_(ui), state_(state), main_(main), serial_(serial), ports_(ports), loader_(loader), hexLoad_(hexLoad) {
+    : ui_(ui), main_(main), serial_(serial), ports_(ports), loader_(loader), hexLoad_(hexLoad) {
     std::vector<const char*> captions{"off"};
     captions.insert(captions.end(), kBaudTexts.begin(), kBaudTexts.end());
     for (std::size_t i = 0; i < captions.size(); ++i) {

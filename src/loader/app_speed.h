@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/main_thread.h"
-#include "window/app_state.h"
 #include "window/main_controls.h"
 
 namespace qs {
@@ -26,7 +25,7 @@ public:
     static constexpr int kRadioGroup = 3;
 
     // Fills the Afteraload1 menu: "off", then the rates.
-    AppSpeed(MainControls& ui, AppState& state, MainThread& main, SerialLink& serial, PortSelection& ports, LoaderControls& loader,
+    AppSpeed(MainControls& ui, MainThread& main, SerialLink& serial, PortSelection& ports, LoaderControls& loader,
              HexLoad& hexLoad);
     ~AppSpeed();
     AppSpeed(const AppSpeed&) = delete;
@@ -51,7 +50,6 @@ private:
     void runAtAppRate();
 
     MainControls& ui_;
-    AppState& state_;
     MainThread& main_;
     SerialLink& serial_;
     PortSelection& ports_;

@@ -44,7 +44,7 @@ void Crc::showRangeAnswered(bool prompt) {
     });
 }
 
-CrcResult Crc::CRCButtonClick() {
+CrcResult Crc::crcOf(MemoryType memory) {
     if (!state_.RangeValid) {
         terminal_.AddTerminalLine(std::string(texts::kRangeInvalid) + "CRC");
         focusTerminal();
@@ -54,7 +54,7 @@ CrcResult Crc::CRCButtonClick() {
     // command would take.
     if (terminal_.refuseWhileUnderWay(busy_, "CRC")) return {};
     const RangeTexts range = fieldRange();
-    const CrcReply reply = commands_.crc(state_.memoryType, range);
+    const CrcReply reply = commands_.crc(memory, range);
     showRangeAnswered(reply.status != CrcReply::Status::NoResponse);
     switch (reply.status) {
         case CrcReply::Status::NoResponse:

@@ -56,7 +56,9 @@ public:
     // the result line, or, when it holds no "=", as the line "Could not get
     // CRC, response from Q52:\r\n" followed by the raw reply. While
     // another operation is under way it is refused and nothing is sent.
-    CrcResult CRCButtonClick();
+    CrcResult CRCButtonClick() { return crcOf(state_.memoryType); }
+    // The same on `memory` (the command line's job), whatever the label says.
+    CrcResult crcOf(MemoryType memory);
 
 private:
     // Runs fn on the main thread: at once when already there, else handed

@@ -37,22 +37,35 @@ void DumpDisplay::focusTerminal() {
     if (ui_.Memo1.canFocus()) ui_.Memo1.setFocus();
 }
 
-void DumpDisplay::startWorker(bool formatted, std::string_view operation) {
+const DumpRunner* DumpDisplay::endedWorker(unsigned long number) {
+    if (number != started_ || !current_) return nullptr;
+    if (!current_->finished()) {
+        // The end of an operation before it, or its own busy state not yet left.
+        if (state_.Busy || state_.DumpRunning) return nullptr;
+        // It has left the busy state and is ending.
+        main_.waitWhileServing([this] { return current_->finished(); });
+    }
+    return current_.get();
+}
+
+bool DumpDisplay::startWorker(bool formatted, MemoryType memory, bool toFile) {
+    const std::string_view operation = formatted ? "Display" : "Dump";
     if (!state_.RangeValid) {
         terminal_.AddTerminalLine(texts::kRangeInvalid + std::string(operation));
         focusTerminal();
-        return;
+        return false;
     }
-    if (terminal_.refuseWhileUnderWay(context_.busy, operation)) return;
+    if (terminal_.refuseWhileUnderWay(context_.busy, operation)) return false;
 
     state_.DumpRunning = true;
     // The worker before has ended (else the request was refused above), so
     // releasing it joins a thread that is already done.
     current_.reset();
-    current_ = std::make_unique<DumpRunner>(
-        context_, DumpRequest{state_.FileDirectory, formatted, state_.memoryType.load(), state_.DumpToFile});
+    ++started_;
+    current_ = std::make_unique<DumpRunner>(context_, DumpRequest{state_.FileDirectory, formatted, memory, toFile});
     current_->start();
     focusTerminal();
+    return true;
 }
 
 }  // namespace qs

@@ -36,8 +36,18 @@ public:
     // Otherwise DumpRunning is set and a worker starts with FileDirectory,
     // the prefix "D " (Flash) or "DX " (other types) and DumpToFile; the
     // finished worker before it is released; the terminal gets the focus.
-    void DumpButtonClick() { startWorker(false, "Dump"); }
-    void DisplayButtonClick() { startWorker(true, "Display"); }
+    void DumpButtonClick() { startWorker(false, state_.memoryType.load(), state_.DumpToFile); }
+    void DisplayButtonClick() { startWorker(true, state_.memoryType.load(), state_.DumpToFile); }
+    // The command line's Dump or Display: as the button, on `memory`, to
+    // the terminal whatever "Dump/Display to File" says. False when refused.
+    bool startJob(bool formatted, MemoryType memory) { return startWorker(formatted, memory, false); }
+
+    // How many workers have been started so far.
+    unsigned long startedCount() const { return started_; }
+    // After the busy state was left: the worker started as `number` (a
+    // startedCount()) once it has ended, waiting for its last step; null
+    // when that is no longer the current worker.
+    const DumpRunner* endedWorker(unsigned long number);
 
     // Inverts the check mark of DumpDisplaytoFile1; DumpToFile follows it.
     void DumpDisplaytoFile1Click();
@@ -53,7 +63,7 @@ public:
     void cancelAndWait();
 
 private:
-    void startWorker(bool formatted, std::string_view operation);
+    bool startWorker(bool formatted, MemoryType memory, bool toFile);
     void focusTerminal();
 
     MainControls& ui_;
@@ -62,6 +72,7 @@ private:
     Terminal& terminal_;
     DumpContext context_;
     std::unique_ptr<DumpRunner> current_;
+    unsigned long started_ = 0;
 };
 
 }  // namespace qs

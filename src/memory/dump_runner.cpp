@@ -47,9 +47,9 @@ std::optional<std::string> DumpRunner::readRecords(DumpOutcome& outcome) {
     Terminal& terminal = context_.terminal;
     // CANCEL may come before the wait has begun (the range is read on the
     // main thread first): DumpProceed then stops the command from going out.
-    RangeReply reply = context_.commands.readRange(request_.memory, context_.crc.fieldRange(), &DumpProceed);
-    context_.crc.showRangeAnswered(reply.status != RangeReply::Status::NoResponse);
-    switch (reply.status) {
+    reply_ = context_.commands.readRange(request_.memory, context_.crc.fieldRange(), &DumpProceed);
+    context_.crc.showRangeAnswered(reply_.status != RangeReply::Status::NoResponse);
+    switch (reply_.status) {
         case RangeReply::Status::NoResponse:
             outcome = DumpOutcome::NoResponse;
             return std::nullopt;
@@ -62,14 +62,13 @@ std::optional<std::string> DumpRunner::readRecords(DumpOutcome& outcome) {
             return std::nullopt;
         case RangeReply::Status::LoaderError:
             terminal.AddTerminalLine(texts::kRangeRefused);
-            terminal.ReceiveRouter(reply.reply);
+            terminal.ReceiveRouter(reply_.reply);
             outcome = DumpOutcome::LoaderError;
             return std::nullopt;
         case RangeReply::Status::Records:
             break;
     }
-    checkResult_ = reply.check;
-    return std::move(reply.records);
+    return reply_.records;
 }
 
 bool DumpRunner::createOutputFile(std::optional<OutputFile>& file, std::string& fullPath, DumpOutcome& outcome) {
@@ -93,7 +92,7 @@ bool DumpRunner::createOutputFile(std::optional<OutputFile>& file, std::string& 
 
 DumpOutcome DumpRunner::show(const std::string& text, OutputFile* file, const std::string& fullPath) {
     Terminal& terminal = context_.terminal;
-    if (auto message = hexCheckMessage(checkResult_, HexSubject::Data)) {
+    if (auto message = hexCheckMessage(reply_.check, HexSubject::Data)) {
         onMain([&] { context_.shell.messageBox(BoxKind::Error, *message); });
         // The file stays as created, empty; nothing is written or shown.
         DumpProceed = false;

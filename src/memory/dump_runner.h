@@ -96,6 +96,9 @@ public:
     bool proceeding() const { return DumpProceed.load(); }
     // How the run ended; Running until then.
     DumpOutcome outcome() const { return outcome_.load(); }
+    // Once finished: what the range read returned (NoResponse when it was
+    // not read).
+    const RangeReply& rangeReply() const { return reply_; }
     const DumpRequest& request() const { return request_; }
 
 protected:
@@ -122,7 +125,7 @@ private:
     DumpRequest request_;
     std::atomic<bool> DumpProceed{true};
     std::atomic<DumpOutcome> outcome_{DumpOutcome::Running};
-    HexCheckResult checkResult_ = HexCheckResult::Valid;  // of the records read, worker only
+    RangeReply reply_;  // the worker's until it has finished
 };
 
 }  // namespace qs

@@ -98,7 +98,7 @@ RangeReply LoaderCommands::readRange(MemoryType type, const RangeTexts& range, c
     }
     result.status = RangeReply::Status::Records;
     result.records = extractDumpText(reply);
-    result.check = CheckHexRecords(result.records, false, false);
+    result.check = checkRangeRecords(result.records);
     return result;
 }
 

@@ -67,8 +67,11 @@ struct RangeReply {
     Status status = Status::NoResponse;
     std::string reply;                             // the reply as counted (NoData, LoaderError)
     std::string records;                           // Records: extractDumpText of the reply
-    HexCheckResult check = HexCheckResult::Valid;  // Records: the record check, no repair, no long records
+    HexCheckResult check = HexCheckResult::Valid;  // Records: checkRangeRecords
 };
+
+// The check a range read's records pass: no repair, no long records.
+inline HexCheckResult checkRangeRecords(std::string& records) { return CheckHexRecords(records, false, false); }
 
 // The ten special function registers, in register order; also the names the
 // "W" command takes.

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "protocol/memory_type.h"
 
 namespace qs::texts {
 
@@ -39,6 +42,10 @@ inline constexpr char kSetStateFailed[] = "Failed to SET CommState, try reopenin
 
 // Followed by the operation: "CRC", "Dump" or "Display".
 inline constexpr char kRangeInvalid[] = "The range entered is not valid, cannot perform ";
+// The window disables CRC, Dump and Display for memory it cannot read back.
+inline std::string rangeNotAvailable(std::string_view operation, MemoryType memory) {
+    return std::string(operation) + " is not available for " + std::string(memoryName(memory)) + " memory.";
+}
 inline constexpr char kNoDumpData[] = "Could not find start of data dump";
 inline constexpr char kCreateFailed[] = "Failed to create file for writing.";
 inline constexpr char kWriteFailed[] = "Failed to write to file.";

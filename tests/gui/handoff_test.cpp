@@ -7,6 +7,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class HandOffTest : public GuiFixture {
 protected:
@@ -91,6 +98,88 @@ TEST_F(HandOffTest, TheWindowLoadsAndVerifiesForTheCommandLine) {
     EXPECT_NE(refusing->err().find("in use"), std::string::npos) << refusing->err();
 }
 
+// Dump and display through the window show in its terminal, and the command
+// line prints and writes the same bytes, with the same exit codes, as when it
+// holds the port itself.
+TEST_F(HandOffTest, DumpAndDisplayThroughTheWindowGiveWhatTheCommandLineGivesItself) {
+    startSim();
+    ASSERT_EQ(ended(*cli({"load", "--erase", hexFile(6 * 1024, 5)})), 0);
+    form->terminal.ClearTerminal();
+    const std::vector<std::vector<std::string>> commands = {
+        {"dump", "0", "17FF"},
+        {"display", "0", "17FF"},
+        {"dump", "0", "17FF", "-o", "FILE.hex"},
+        {"dump", "0", "17FF", "-o", "FILE.bin"},
+        {"display", "0", "FF", "-o", "FILE.txt"},
+        {"--memory", "external", "dump", "0", "1F"},
+        {"--memory", "encryption", "dump", "0", "1F"},
+        {"dump", "0", "FF", "-o", startFolder + "/no-such-folder/x.hex"},
+    };
+    struct Run {
+        int code;
+        std::string out;
+        std::string file;
+    };
+    auto runAll = [&](const std::string& tag) {
+        std::vector<Run> runs;
+        for (std::vector<std::string> words : commands) {
+            std::string file;
+            for (std::string& word : words)
+                if (word.rfind("FILE", 0) == 0) file = word = startFolder + "/" + tag + word.substr(4);
+            auto program = cli(words);
+            const int code = ended(*program);
+            runs.push_back({code, program->out(), file.empty() ? "" : readTextFile(file)});
+        }
+        return runs;
+    };
+    const std::vector<Run> through = runAll("window");
+    const std::string firstRecord = through[0].out.substr(0, through[0].out.find('\r'));
+    EXPECT_GT(through[0].out.size(), 6u * 1024 * 2);
+    EXPECT_TRUE(shows(firstRecord)) << firstRecord;  // the window showed what it read
+
+    form->ClosePortButton.onClick();
+    const std::vector<Run> own = runAll("own");
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i][commands[i][0] == "--memory" ? 2 : 0] + " " + std::to_string(i));
+        EXPECT_EQ(through[i].code, own[i].code);
+        // Compared whole, not printed: they are long.
+        EXPECT_TRUE(through[i].out == own[i].out) << through[i].out.size() << " " << own[i].out.size();
+        EXPECT_TRUE(through[i].file == own[i].file) << through[i].file.size() << " " << own[i].file.size();
+    }
+    EXPECT_EQ(through[0].code, 0);
+    EXPECT_EQ(through[6].code, 2);  // encryption memory cannot be read back
+    EXPECT_EQ(through[7].code, 2);  // the file cannot be made
+    EXPECT_EQ(through[3].file.size(), 0x1800u);
+    // External memory, which is zeros, not the flash just loaded.
+    EXPECT_NE(through[5].out.find(":20000000" + std::string(64, '0')), std::string::npos) << through[5].out;
+}
+
+// The job's memory type and "Fix bad checksums" are its own: the window's
+// label and menu are as the user left them. Its progress has the figures.
+TEST_F(HandOffTest, TheJobsOptionsAreItsOwnAndItsProgressHasTheFigures) {
+    startSim();
+    std::string text = hexImage(pattern(512, 6));
+    char& checksum = text[text.find('\r') - 1];  // the first record's, last digit
+    checksum = checksum == '0' ? '1' : '0';
+    const std::string bad = startFolder + "/bad.hex";
+    writeTextFile(bad, text);
+    EXPECT_EQ(ended(*cli({"load", bad})), 4);
+
+    auto load = cli({"load", "--fix-checksums", "--memory", "external", bad});
+    EXPECT_EQ(ended(*load), 0) << load->err();
+    EXPECT_NE(load->err().find("512/512 B"), std::string::npos) << load->err();
+    EXPECT_FALSE(form->state.FixChecksumsOnLoad.load());
+    EXPECT_FALSE(form->Fixbadchecksumsonload1.checked());
+    EXPECT_EQ(form->state.memoryType.load(), MemoryType::Flash);
+    EXPECT_EQ(form->Label_MemoryType.caption(), "Flash");
+    EXPECT_TRUE(form->Flash1.checked());
+
+    auto dump = cli({"--memory", "external", "dump", "0", "F"});
+    EXPECT_EQ(ended(*dump), 0) << dump->err();
+    EXPECT_EQ(dump->out().substr(0, 9), ":10000000") << dump->out();
+    EXPECT_EQ(form->Label_MemoryType.caption(), "Flash");
+}
+
 TEST_F(HandOffTest, BusyIsSaidAndCtrlCCancelsAsCancelDoes) {
     // A record the chip never answers keeps the load under way, however
     // slowly the second command line starts.
@@ -144,6 +233,12 @@ TEST_F(HandOffTest, AfterALoadTheFirmwareIsWatchedAtItsRate) {
     form->LoaderButton.onClick();
     EXPECT_EQ(form->Label_PortSetting.caption(), "Port " + port + " at baudrate 115200");
     EXPECT_TRUE(pumpQt([&] { return shows(">"); }, 5s));
+
+    // A command line's load and verify with "Run at" chosen: the verify
+    // still finds the loader.
+    auto loadAndVerify = cli({"load", "--erase", "--verify", hexFile(64, 7)});
+    EXPECT_EQ(ended(*loadAndVerify), 0) << loadAndVerify->err();
+    EXPECT_TRUE(shows("File verified."));
 }
 
 }  // namespace

@@ -62,12 +62,56 @@ TEST(JobWire, FramesAreTakenWholeAndBadLengthsRefused) {
         {"over the limit", std::to_string(kMaxRequestBytes + 1) + "\n", Taken::Status::Malformed},
         {"a length too long to be one", "12345678901", Taken::Status::Malformed},
         {"negative", "-3\nabc", Taken::Status::Malformed},
+        {"a payload in two frames", "3+\nabc2\nde", Taken::Status::Frame},
+        {"its second frame still coming", "3+\nabc2\nd", Taken::Status::Incomplete},
+        {"its second length still coming", "3+\nabc", Taken::Status::Incomplete},
+        {"a frame longer than a frame may be", std::to_string(kMaxFrameBytes + 1) + "+\n", Taken::Status::Malformed},
+        {"frames that add up to more than the limit",
+         std::to_string(kMaxFrameBytes) + "+\n" + std::string(kMaxFrameBytes, 'a') + "1\n", Taken::Status::Malformed},
+        {"a mark that is not +", "3-\nabc", Taken::Status::Malformed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string buffer = c.bytes;
         EXPECT_EQ(takeFrame(buffer, kMaxRequestBytes).status, c.status);
     }
+    std::string two = "3+\nabc2\nde1\nf";
+    EXPECT_EQ(takeFrame(two, kMaxRequestBytes).payload, "abcde");
+    EXPECT_EQ(two, "1\nf");
+}
+
+// A dump's records are longer than a frame: they go as several and come
+// back as one payload, whole.
+TEST(JobWire, ALongResultGoesAsSeveralFramesAndComesBackWhole) {
+    JobResult result;
+    for (int i = 0; result.output.size() < 3 * kMaxFrameBytes; ++i)
+        result.output += ":20" + std::to_string(100000 + i) + "00FFFFFFFFFFFFFFFFFFFFFFFF\r\n";
+    const std::string bytes = frame(encodeResult(result));
+    EXPECT_GT(bytes.size(), 3 * kMaxFrameBytes);
+    // Arriving a piece at a time, as the socket gives it.
+    std::string buffer;
+    Taken taken;
+    for (std::size_t at = 0; at < bytes.size() && taken.status != Taken::Status::Frame; at += 4096) {
+        buffer += bytes.substr(at, 4096);
+        taken = takeFrame(buffer, kMaxReplyBytes);
+        ASSERT_NE(taken.status, Taken::Status::Malformed);
+    }
+    ASSERT_EQ(taken.status, Taken::Status::Frame);
+    EXPECT_TRUE(buffer.empty());
+    const auto back = decodeResult(taken.payload);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->output == result.output);
+}
+
+TEST(JobWire, AnotherVersionIsToldApart) {
+    EXPECT_FALSE(otherVersion(encodeCancel()));
+    EXPECT_FALSE(otherVersion("garbage"));
+    const auto other = otherVersion("quillstar-job 2 request\ncommand reset\n");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->find("format 2"), std::string::npos) << *other;
+    std::string error;
+    EXPECT_FALSE(decodeRequest("quillstar-job 2 request\ncommand reset\nport ttyUSB0\n", error));
+    EXPECT_EQ(error, *other);
 }
 
 TEST(JobWire, MalformedRequestsAreRefused) {
