@@ -16,6 +16,7 @@
 #include "platform/open_failure_line.h"
 #include "platform/port_scan.h"
 #include "platform/serial_device.h"
+#include "serial/port_reconnect.h"
 
 namespace qs {
 namespace {
@@ -89,6 +90,14 @@ HWND watchWindow() {
     return nullptr;
 }
 
+DEV_BROADCAST_DEVICEINTERFACE_W comPortNotice() {
+    DEV_BROADCAST_DEVICEINTERFACE_W notice{};
+    notice.dbcc_size = sizeof notice;
+    notice.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    notice.dbcc_classguid = kComPortInterface;
+    return notice;
+}
+
 TEST(SystemComPorts, PortArrivalsAndRemovalsAreChanges) {
     MainThread main;
     FolderWatch watch(main);
@@ -100,10 +109,7 @@ TEST(SystemComPorts, PortArrivalsAndRemovalsAreChanges) {
     const HWND window = watchWindow();
     ASSERT_NE(window, nullptr);
 
-    DEV_BROADCAST_DEVICEINTERFACE_W comPort{};
-    comPort.dbcc_size = sizeof comPort;
-    comPort.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    comPort.dbcc_classguid = kComPortInterface;
+    const DEV_BROADCAST_DEVICEINTERFACE_W comPort = comPortNotice();
     DEV_BROADCAST_DEVICEINTERFACE_W otherInterface = comPort;
     otherInterface.dbcc_classguid.Data1 ^= 1;
     DEV_BROADCAST_PORT_W port{};
@@ -137,6 +143,30 @@ TEST(SystemComPorts, PortArrivalsAndRemovalsAreChanges) {
     watch.cancel();
     EXPECT_FALSE(watch.watching());
     EXPECT_EQ(watchWindow(), nullptr);
+}
+
+TEST(SystemComPorts, ReconnectOpensAPortThatIsBackAndNoOther) {
+    MainThread main;
+    {
+        PortReconnect missing(main);
+        bool back = false;
+        missing.watch("COM199", [&] { back = true; });
+        const HWND window = watchWindow();
+        if (!window) GTEST_SKIP() << "no window can be made here (Wine without a display)";
+        main.runPending();
+        DEV_BROADCAST_DEVICEINTERFACE_W notice = comPortNotice();
+        ::SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&notice));
+        main.runPending();
+        EXPECT_FALSE(back);
+    }
+    if (!comFiveLinked()) GTEST_SKIP() << "COM5 is not linked (tests/wine/com_ports.sh links it)";
+    PortReconnect reconnect(main);
+    bool back = false;
+    // The check that follows the watch's start finds it there.
+    reconnect.watch("COM5", [&] { back = true; });
+    main.waitWhileServing([&] { return back; });
+    EXPECT_EQ(watchWindow(), nullptr);  // the watch ended with it
+    EXPECT_NE(openSerialDevice("COM5"), nullptr);  // and let the port go again
 }
 
 }  // namespace
