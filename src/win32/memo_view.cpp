@@ -129,8 +129,11 @@ void MemoView::catchUp() {
     // Where none of the text shown stays, the control is given the whole
     // text at once: one layout of it instead of a cut and an insertion.
     if (cleared_ || cut_ >= shown_.size()) {
+        const auto first = SendMessageW(hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0);
         shown_ = memo_.text();
         SetWindowTextW(hwnd(), shownText(shown_).c_str());
+        // The view stays at the line it showed, as far as the text reaches.
+        if (!cleared_ && !caretToEnd_) SendMessageW(hwnd(), EM_LINESCROLL, 0, first);
     } else {
         if (cut_ > 0) cutFront(cut_);
         followTail();
