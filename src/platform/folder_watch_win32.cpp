@@ -9,6 +9,8 @@
 namespace qs {
 namespace {
 
+constexpr UINT kStopMessage = WM_APP + 1;  // posted by cancel(): the thread ends
+
 // A COM port came or went: its interface (a USB adapter, say), or a port
 // that the system announces to every window by its name.
 bool portChange(WPARAM event, LPARAM data) {
@@ -27,12 +29,6 @@ LRESULT CALLBACK watchProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
             if (portChange(wp, lp))
                 (*reinterpret_cast<std::function<void()>*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))();
             return TRUE;
-        case WM_CLOSE:
-            ::DestroyWindow(window);
-            return 0;
-        case WM_DESTROY:
-            ::PostQuitMessage(0);
-            return 0;
         default:
             return ::DefWindowProcW(window, msg, wp, lp);
     }
@@ -79,8 +75,12 @@ void FolderWatch::watch(std::vector<std::string>, std::function<void()> onChange
         HDEVNOTIFY notices = ::RegisterDeviceNotificationW(w, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
         handOver();
         MSG msg;
-        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.hwnd == w && msg.message == kStopMessage) break;
+            ::DispatchMessageW(&msg);
+        }
         if (notices) ::UnregisterDeviceNotification(notices);
+        ::DestroyWindow(w);
     });
     window_ = window.get();
     if (!window_) {
@@ -92,7 +92,7 @@ void FolderWatch::watch(std::vector<std::string>, std::function<void()> onChange
 void FolderWatch::cancel() {
     if (!thread_.joinable()) return;
     *live_ = false;
-    ::PostMessageW(static_cast<HWND>(window_), WM_CLOSE, 0, 0);
+    ::PostMessageW(static_cast<HWND>(window_), kStopMessage, 0, 0);
     thread_.join();
     window_ = nullptr;
 }
