@@ -10,11 +10,12 @@ namespace qs {
 PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRate, ChunkRouter& router,
                                const ResetWiring& wiring, ByteTrace* trace) {
     OpenFailure why = OpenFailure::Other;
-    std::unique_ptr<SerialDevice> device = openSerialDevice(portName, &why);
+    std::string systemMessage;
+    std::unique_ptr<SerialDevice> device = openSerialDevice(portName, &why, &systemMessage);
     if (!device) {
         // The window's box, then its line for why where the system gave one.
         PortOpening failed{nullptr, {texts::kPortNotOpened}};
-        if (std::string reason = openFailureLine(portName, why); !reason.empty())
+        if (std::string reason = openFailureLine(portName, why, systemMessage); !reason.empty())
             failed.failure.push_back(std::move(reason));
         return failed;
     }

@@ -9,6 +9,13 @@
 // or two calls, not four. The first hand-over follows the first watches:
 // what the caller scanned before watch() is checked again once, so that a
 // change between its scan and the watch is not lost.
+//
+// Windows has no device folders: there the thread keeps a hidden window that
+// hears the system's WM_DEVICECHANGE for COM ports (a COM port interface
+// registered with RegisterDeviceNotification, and the ports' broadcasts),
+// and an arrival or a removal is the change, whatever folders were named.
+// The window's class is kWindowClass, so that a test can find it and tell
+// it of a change.
 #pragma once
 
 #include <atomic>
@@ -24,6 +31,8 @@ namespace qs {
 
 class FolderWatch {
 public:
+    static constexpr const wchar_t* kWindowClass = L"QuillstarDeviceWatch";
+
     explicit FolderWatch(MainThread& main) : main_(main) {}
     ~FolderWatch() { cancel(); }
     FolderWatch(const FolderWatch&) = delete;
@@ -35,18 +44,22 @@ public:
     };
     // Watches `folders` (those missing now are watched once they exist);
     // replaces any earlier watch. `onChange` runs on the main thread and may
-    // cancel the watch. When inotify is not available (or on Windows)
-    // nothing is watched and onChange never runs.
+    // cancel the watch. When inotify (on Windows the hidden window) is not
+    // available nothing is watched and onChange never runs.
     void watch(std::vector<std::string> folders, std::function<void()> onChange,
                Changes changes = Changes::Entries);
     // Ends the watch and waits for its thread; a hand-over already queued
     // does nothing when it runs.
     void cancel();
-    bool watching() const { return stopFd_ >= 0; }
+    bool watching() const { return thread_.joinable(); }
 
 private:
     MainThread& main_;
+#ifdef _WIN32
+    void* window_ = nullptr;  // the thread's hidden window (HWND); closing it ends the thread
+#else
     int stopFd_ = -1;  // an eventfd that ends the thread's wait
+#endif
     // False once cancelled; shared with the hand-overs, which may run after
     // this object is gone.
     std::shared_ptr<std::atomic<bool>> live_;

@@ -1,93 +1,75 @@
 #include "platform/port_scan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <map>
 
 namespace qs {
 namespace {
 
-namespace fs = std::filesystem;
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// One line of a sysfs attribute, without its line end; empty when missing.
-std::string attribute(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
 }
 
-// The USB device above a tty's interface: the first folder upwards that has
-// an idVendor attribute. Empty when there is none (not a USB device).
-fs::path usbDeviceOf(const fs::path& ttyDevice) {
-    std::error_code ec;
-    for (fs::path at = ttyDevice; !at.empty() && at != at.root_path(); at = at.parent_path())
-        if (fs::exists(at / "idVendor", ec)) return at;
-    return {};
-}
-
-// /dev/serial/by-id links, by the device name they lead to ("ttyUSB0").
-std::map<std::string, std::string> stableNames(const fs::path& root) {
-    std::map<std::string, std::string> byDevice;
-    std::error_code ec;
-    for (fs::directory_iterator it(root / "dev/serial/by-id", ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code linkError;
-        const fs::path target = fs::canonical(it->path(), linkError);
-        if (linkError) continue;  // a link left behind by an adapter that is gone
-        byDevice.emplace(target.filename().string(), "/dev/serial/by-id/" + it->path().filename().string());
+// "COM12" -> 12; 0 for a name that is not COM and a number.
+unsigned comNumber(std::string_view name) {
+    if (name.size() < 4 || !sameLetters(name.substr(0, 3), "COM")) return 0;
+    unsigned n = 0;
+    for (char c : name.substr(3)) {
+        if (c < '0' || c > '9' || n > 100000) return 0;
+        n = n * 10 + static_cast<unsigned>(c - '0');
     }
-    return byDevice;
+    return n;
 }
 
-// A UART the driver knows to be there: its type is not PORT_UNKNOWN (0).
-bool realUart(const fs::path& classEntry) {
-    const std::string type = attribute(classEntry / "type");
-    return !type.empty() && type != "0";
+// A friendly name ends with the port it names, "USB Serial Port (COM5)":
+// the row shows the port already, so that part goes.
+std::string withoutOwnPort(std::string friendlyName, const std::string& port) {
+    const std::string suffix = " (" + port + ")";
+    if (friendlyName.size() > suffix.size() &&
+        sameLetters(std::string_view(friendlyName).substr(friendlyName.size() - suffix.size()), suffix))
+        friendlyName.resize(friendlyName.size() - suffix.size());
+    return friendlyName;
 }
 
 }  // namespace
 
 std::string SerialPortInfo::description() const {
-    std::string text = fs::path(device).filename().string();
-    std::string what = manufacturer;
-    if (!product.empty()) what += (what.empty() ? "" : " ") + product;
+    std::string text = std::filesystem::path(device).filename().string();
+    std::string what = friendlyName.empty() ? manufacturer : friendlyName;
+    if (friendlyName.empty() && !product.empty()) what += (what.empty() ? "" : " ") + product;
     if (!what.empty()) text += "  " + what;
     if (!serialNumber.empty()) text += "  serial " + serialNumber;
     return text;
 }
 
-std::vector<SerialPortInfo> scanSerialPorts(const std::string& rootText) {
-    const fs::path root(rootText);
-    const std::map<std::string, std::string> byId = stableNames(root);
-    std::vector<SerialPortInfo> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(root / "sys/class/tty", ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code deviceError;
-        // Consoles, virtual terminals and pseudo-terminals have no device.
-        const fs::path device = fs::canonical(it->path() / "device", deviceError);
-        if (deviceError) continue;
-        std::error_code nodeError;
-        if (!fs::exists(root / "dev" / name, nodeError)) continue;
-
+std::vector<SerialPortInfo> mergeComPorts(const std::vector<ComMapEntry>& map,
+                                          const std::vector<PortFriendlyName>& friendlyNames) {
+    std::vector<SerialPortInfo> ports;
+    for (const ComMapEntry& entry : map) {
+        if (entry.port.empty()) continue;
+        const bool listed = std::any_of(ports.begin(), ports.end(),
+                                        [&](const SerialPortInfo& p) { return sameLetters(p.device, entry.port); });
+        if (listed) continue;
         SerialPortInfo info;
-        info.device = "/dev/" + name;
-        info.usb = startsWith(name, "ttyUSB") || startsWith(name, "ttyACM");
-        if (!info.usb && !realUart(it->path())) continue;
-        if (const fs::path usb = usbDeviceOf(device); !usb.empty()) {
-            info.manufacturer = attribute(usb / "manufacturer");
-            info.product = attribute(usb / "product");
-            info.serialNumber = attribute(usb / "serial");
-        }
-        if (auto link = byId.find(name); link != byId.end()) info.byId = link->second;
-        found.push_back(std::move(info));
+        info.device = entry.port;
+        for (const PortFriendlyName& f : friendlyNames)
+            if (sameLetters(f.port, entry.port) && !f.friendlyName.empty()) {
+                info.friendlyName = withoutOwnPort(f.friendlyName, entry.port);
+                break;
+            }
+        ports.push_back(std::move(info));
     }
-    std::sort(found.begin(), found.end(),
-              [](const SerialPortInfo& a, const SerialPortInfo& b) { return a.device < b.device; });
-    return found;
+    // COM2 before COM10; names that are no COM number after them, by text.
+    std::stable_sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        const unsigned na = comNumber(a.device), nb = comNumber(b.device);
+        if ((na == 0) != (nb == 0)) return na != 0;
+        if (na != nb) return na < nb;
+        return na == 0 && a.device < b.device;
+    });
+    return ports;
 }
 
 }  // namespace qs

@@ -18,14 +18,16 @@ std::string devicePathForPort(const std::string& portName) {
 #endif
 }
 
-std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why) {
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why,
+                                               std::string* systemMessage) {
+    if (systemMessage) systemMessage->clear();
     if (portName.empty()) {
         if (why) *why = OpenFailure::NoSuchDevice;
         return nullptr;
     }
     std::string path = devicePathForPort(portName);
     if (path == "SIM") return openSimSerial(why);
-    return openSystemSerial(path, why);
+    return openSystemSerial(path, why, systemMessage);
 }
 
 }  // namespace qs

@@ -92,8 +92,11 @@ enum class OpenFailure {
 
 // Opens a device by port name for exclusive use. Returns nullptr when it
 // cannot be opened (missing, or held by someone else), with the reason in
-// *why when given.
-std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why = nullptr);
+// *why when given, and in *systemMessage the system's own words for an
+// Other reason where it has them (Windows' message for its error code;
+// empty otherwise).
+std::unique_ptr<SerialDevice> openSerialDevice(const std::string& portName, OpenFailure* why = nullptr,
+                                               std::string* systemMessage = nullptr);
 
 // Port names. "SIM" is the simulator and maps to itself. On Linux COM1..COM9
 // map to /dev/ttyS0..; a name that begins with "/" is a path; anything else
@@ -105,7 +108,8 @@ std::string devicePathForPort(const std::string& portName);
 // Backends, used by openSerialDevice: the system's own, termios on Linux
 // (serial_posix.cpp) or Win32 on Windows (serial_win32.cpp), chosen by the
 // build; openSimSerial is defined by the simulator's library (sim/sim_port.cpp).
-std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why = nullptr);
+std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why = nullptr,
+                                               std::string* systemMessage = nullptr);
 std::unique_ptr<SerialDevice> openSimSerial(OpenFailure* why = nullptr);
 
 }  // namespace qs

@@ -314,7 +314,9 @@ OpenFailure openFailureOf(int error) {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why) {
+// The reasons Linux gives are named by openFailureLine; errno's words add
+// nothing a user can act on.
+std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why, std::string*) {
     auto fail = [why](OpenFailure reason) -> std::unique_ptr<SerialDevice> {
         if (why) *why = reason;
         return nullptr;

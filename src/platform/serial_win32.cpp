@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/local_endpoint_name.h"
+#include "platform/open_failure_line.h"
 #include "platform/serial_device.h"
 
 namespace qs {
@@ -250,19 +251,12 @@ private:
     bool haveAhead_ = false;
 };
 
-OpenFailure openFailureOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_UNIT:
-        case ERROR_DEV_NOT_EXIST:
-            return OpenFailure::NoSuchDevice;
-        case ERROR_ACCESS_DENIED:  // another program has the port: COM ports open once
-        case ERROR_SHARING_VIOLATION:
-            return OpenFailure::InUse;
-        default:
-            return OpenFailure::Other;
-    }
+// The system's words for an error code, as the user's language has them.
+std::string systemMessageOf(DWORD error) {
+    char text[512] = {};
+    const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                     text, sizeof text, nullptr);
+    return std::string(text, n);
 }
 
 // Wine opens a COM port again while it is open, whatever the sharing mode;
@@ -281,7 +275,7 @@ HANDLE claimPort(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why) {
+std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFailure* why, std::string* systemMessage) {
     auto fail = [why](OpenFailure reason) -> std::unique_ptr<SerialDevice> {
         if (why) *why = reason;
         return nullptr;
@@ -289,7 +283,12 @@ std::unique_ptr<SerialDevice> openSystemSerial(const std::string& path, OpenFail
     // No sharing: a COM port is exclusive by nature, and a second open fails.
     HANDLE port = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
-    if (port == INVALID_HANDLE_VALUE) return fail(openFailureOf(::GetLastError()));
+    if (port == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        const OpenFailure reason = openFailureOfWindowsError(error);
+        if (systemMessage && reason == OpenFailure::Other) *systemMessage = systemMessageOf(error);
+        return fail(reason);
+    }
     if (::GetFileType(port) != FILE_TYPE_CHAR) {
         ::CloseHandle(port);
         return fail(OpenFailure::NotSerial);

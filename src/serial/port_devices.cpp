@@ -26,7 +26,9 @@ void PortDevices::setScanRoot(std::string root) {
 std::string PortDevices::deviceLine(const SerialPortInfo& device) {
     const std::string name = std::filesystem::path(device.device).filename().string();
     // description() starts with the same name; what follows it is the rest.
-    return name + "  " + device.portName() + device.description().substr(name.size());
+    // A Windows port is opened by the name it shows: no second name.
+    const std::string openBy = device.portName() == name ? std::string() : "  " + device.portName();
+    return name + openBy + device.description().substr(name.size());
 }
 
 void PortDevices::rescan() {

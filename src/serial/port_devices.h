@@ -6,10 +6,12 @@
 //   - DeviceList holds one row per device that scanSerialPorts finds under
 //     the scan root (platform/port_scan.h): its name, the name to open it by
 //     (the by-id path where udev made one, else the /dev path) and the USB
-//     manufacturer, product and serial number.
+//     manufacturer, product and serial number; on Windows the COM port and
+//     its device's friendly name.
 //   - The list is scanned when the dialog is shown, and again whenever a
 //     node or link appears or goes in /dev, /dev/serial or /dev/serial/by-id
-//     while it is visible: a FolderWatch thread sleeps on inotify and hands
+//     while it is visible: a FolderWatch thread sleeps on inotify (on
+//     Windows on the system's COM port arrivals and removals) and hands
 //     each rescan to the main thread. Hiding the dialog ends the watch.
 //   - Everything else runs on the main thread.
 #pragma once
@@ -37,7 +39,8 @@ public:
     // while it is present, and none is chosen once it is gone.
     void rescan();
     const std::vector<SerialPortInfo>& devices() const { return devices_; }
-    // One row: "ttyUSB0  /dev/serial/by-id/usb-FTDI...  FTDI FT232R USB UART  serial A50285BI".
+    // One row: "ttyUSB0  /dev/serial/by-id/usb-FTDI...  FTDI FT232R USB UART  serial A50285BI",
+    // "COM5  USB Serial Port".
     static std::string deviceLine(const SerialPortInfo& device);
 
     // Another row chosen: Add device follows it.

@@ -7,8 +7,9 @@
 // changing a node's group or mode) makes it try to open the device on the
 // main thread; once an open succeeds it lets the device go again, ends the
 // watch and calls `onBack`. Event-driven rather than a periodic scan: a
-// plugged adapter is seen at once and an idle watch costs nothing. Where
-// the system has no folder watch (Windows) nothing is reopened.
+// plugged adapter is seen at once and an idle watch costs nothing. On
+// Windows the same watch follows the system's COM port arrivals and
+// removals instead of folders.
 #pragma once
 
 #include <functional>

@@ -27,10 +27,11 @@ void SerialRunner::Execute() {
     if (!receiveRunning_) return;
 
     OpenFailure why = OpenFailure::Other;
-    std::unique_ptr<SerialDevice> opened = openSerialDevice(portName_, &why);
+    std::string systemMessage;
+    std::unique_ptr<SerialDevice> opened = openSerialDevice(portName_, &why, &systemMessage);
     if (!opened) {
         // The reason stands in the terminal while the box is up.
-        const std::string reason = openFailureLine(portName_, why);
+        const std::string reason = openFailureLine(portName_, why, systemMessage);
         link_.setOpenFailure(reason);
         if (!reason.empty()) link_.terminal_.AddTerminalLine(reason);
         // The box and the close path run on the main thread, in that order.

@@ -6,31 +6,8 @@
 #include "win32/look.h"
 #include "win32/main_thread_pump.h"
 #include "win32/main_window.h"
+#include "win32/screen_metrics.h"
 #include "win32/win32_shell.h"
-
-namespace {
-
-BOOL CALLBACK addScreen(HMONITOR, HDC, LPRECT r, LPARAM list) {
-    reinterpret_cast<std::vector<qs::Bounds>*>(list)->push_back(
-        {r->left, r->top, r->right - r->left, r->bottom - r->top});
-    return TRUE;
-}
-
-// What is known before the window exists. The view scales the design's
-// layout as a whole, so the core lays it out at 96 dpi; the frame is the
-// one Windows gives a window of this style with a menu bar, at 96 dpi.
-qs::ScreenMetrics screenMetrics() {
-    qs::ScreenMetrics m;
-    m.dpi = 96;
-    RECT r{0, 0, 100, 100};
-    AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, 96);
-    m.frameWidth = r.right - r.left - 100;
-    m.frameHeight = r.bottom - r.top - 100;
-    EnumDisplayMonitors(nullptr, nullptr, addScreen, reinterpret_cast<LPARAM>(&m.screens));
-    return m;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (const auto status = qs::win32::runCommandLine(argc, argv)) return *status;
@@ -40,7 +17,7 @@ int main(int argc, char** argv) {
         qs::MainThread mainThread;
         qs::win32::MainThreadPump pump(mainThread);
         qs::win32::Win32Shell shell(pump);
-        qs::TForm1 form(mainThread, shell, screenMetrics());
+        qs::TForm1 form(mainThread, shell, qs::win32::screenMetrics());
         qs::win32::MainWindow window(form, pump);
         shell.setOwner(window.hwnd());
         ShowWindow(window.hwnd(), SW_SHOWNORMAL);

@@ -1,7 +1,18 @@
-// The terminal: a read-only multi-line EDIT that applies the Memo's edits
-// one by one (append, replace the last line or lines, cut front, clear,
-// caret to end, select), so that a received chunk costs one small change of
-// the control's text however long the text is.
+// The terminal: a read-only multi-line EDIT that follows the Memo's text.
+//
+// Coalesced edits: the Memo's edits (append, replace the last line or
+// lines, cut front, clear, caret to end) are noted, not applied one by one;
+// the control catches up with the text at most every kRepaintInterval (at
+// once when an edit comes after a quiet interval, else on a timer), in one
+// change of its tail, one cut of its front and one scroll. A fast line (a
+// dump at full speed) then costs a few control changes and repaints per
+// interval however many chunks came, and what is shown is never older than
+// one interval. Every change of an EDIT lays out its whole text again
+// (under Wine some 20 ms for a full terminal), so the interval grows to
+// twice the time the last catch-up took: text that comes faster than the
+// control can follow leaves the window two thirds of its time for the
+// operator. Reading the control's text (WM_GETTEXT) and a selection
+// (Find) bring it up to date first.
 //
 // What the single-byte text looks like (shownText): a CR LF pair ends a
 // line; Tab is a Tab; every other control code, a lone CR or LF among them,
@@ -19,6 +30,7 @@
 // never inserted; keys that type nothing move the caret as usual.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -30,18 +42,32 @@ std::wstring shownText(std::string_view text);
 
 class MemoView : public ControlView {
 public:
+    static constexpr std::chrono::milliseconds kRepaintInterval{20};
+
     MemoView(Memo& model, Container& parent);
     HBRUSH colours(HDC dc) override;
+    // Brings the control up to the Memo's text now.
+    void catchUp();
 
 protected:
     void followKind(Property p) override;
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    void applyEdit(const Memo::Edit& edit);
+    void note(const Memo::Edit& edit);
     void replace(std::size_t from, std::size_t to, const std::wstring& text);
-    std::size_t length() const;
+    void cutFront(std::size_t count);
+    void followTail();
     Memo& memo_;
+    std::string shown_;  // the Memo's text as the control shows it
+    bool behind_ = false;
+    std::size_t cut_ = 0;  // characters cut from the front since the last catch-up
+    bool cleared_ = false;
+    bool caretToEnd_ = false;
+    bool timerSet_ = false;
+    bool catchingUp_ = false;
+    std::chrono::steady_clock::time_point lastCatchUp_{};
+    std::chrono::steady_clock::duration lastCatchUpTook_{};
 };
 
 }  // namespace qs::win32

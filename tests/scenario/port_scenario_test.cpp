@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/open_failure_line.h"
 #include "platform/serial_device.h"
 #include "support/form_fixture.h"
 
@@ -99,8 +100,8 @@ TEST_F(PortScenario, MissingPortShowsTheBoxAndEndsClosed) {
     ASSERT_EQ(shell.boxes().size(), 1u);
     EXPECT_EQ(shell.boxes()[0].kind, BoxKind::Error);
     EXPECT_EQ(shell.boxes()[0].text, kOpenFailed);
-    EXPECT_NE(terminalText().find("Serial port ttyNOSUCH9 (" + devicePathForPort("ttyNOSUCH9") + "): no such device."),
-              std::string::npos)
+    // Each system's words for it (open_failure_line.h).
+    EXPECT_NE(terminalText().find(openFailureLine("ttyNOSUCH9", OpenFailure::NoSuchDevice)), std::string::npos)
         << terminalText();
     EXPECT_EQ(form->Label_PortSetting.font().colour, colours::red);
     EXPECT_FALSE(form->ClosePortButton.enabled());

@@ -56,7 +56,7 @@ TEST(OpenFailureLine, NamesWhatTheUserCanActOn) {
         {device, OpenFailure::None, proc, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(openFailureLine(c.port, c.failure, c.procRoot.string()), c.line)
+        EXPECT_EQ(openFailureLine(c.port, c.failure, "", c.procRoot.string()), c.line)
             << c.port << " " << static_cast<int>(c.failure);
 #endif
 }

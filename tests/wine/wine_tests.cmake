@@ -9,6 +9,11 @@ if(QUILLSTAR_LINUX_SIM AND QUILLSTAR_WINE64)
       ${QUILLSTAR_WINE64} ${CMAKE_BINARY_DIR}/wine-prefix $<TARGET_FILE:quillstar-cli> ${QUILLSTAR_LINUX_SIM}
       ${CMAKE_CURRENT_LIST_DIR})
   set_tests_properties(wine_com_port_load_verify PROPERTIES LABELS wine TIMEOUT 300)
+  # The system's port list and open failures with COM5 linked.
+  add_test(NAME wine_com_ports
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/com_ports.sh
+      ${QUILLSTAR_WINE64} ${CMAKE_BINARY_DIR}/wine-prefix $<TARGET_FILE:unit_tests> ${QUILLSTAR_LINUX_SIM})
+  set_tests_properties(wine_com_ports PROPERTIES LABELS wine TIMEOUT 120)
 endif()
 
 # The Win32 window worked through window messages by a driver program, on
