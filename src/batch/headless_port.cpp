@@ -38,7 +38,7 @@ PortOpening HeadlessPort::open(const std::string& portName, std::int32_t baudRat
 
 HeadlessPort::HeadlessPort(std::unique_ptr<SerialDevice> device, ChunkRouter& router, const ResetWiring& wiring,
                            ByteTrace* trace)
-    : device_(std::move(device)), router_(router), wiring_(wiring), trace_(trace) {}
+    : device_(std::move(device)), router_(router), trace_(trace), wiring_(wiring) {}
 
 HeadlessPort::~HeadlessPort() {
     {

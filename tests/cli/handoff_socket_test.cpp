@@ -33,6 +33,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kPort[] = "ttyHandOff0";
 
+JobResult resultOf(JobVerdict verdict, std::string message) {
+    JobResult result;
+    result.verdict = verdict;
+    result.messages = {std::move(message)};
+    return result;
+}
+
 // In the window's place: one job at a time, each on a thread of its own as
 // the window's workers run; it sends its progress, then waits until the test
 // lets it end or it is asked to cancel.
@@ -108,7 +115,7 @@ private:
         progressSent_ = true;
         changed_.wait(lock, [this] { return released_ || cancelled_; });
         JobResult result = result_;
-        if (cancelled_) result = JobResult{JobVerdict::Cancelled, {"Operation cancelled."}};
+        if (cancelled_) result = resultOf(JobVerdict::Cancelled, "Operation cancelled.");
         std::shared_ptr<JobReply> ending = std::move(reply_);
         reply_.reset();
         lock.unlock();
@@ -206,7 +213,7 @@ protected:
         client.thread.join();
         EXPECT_TRUE(done);
         EXPECT_TRUE(client.result.has_value());
-        return client.result.value_or(JobResult{JobVerdict::NoAnswer, {"no answer"}});
+        return client.result.value_or(resultOf(JobVerdict::NoAnswer, "no answer"));
     }
 
     JobResult run(JobRequest request) {
@@ -296,12 +303,16 @@ TEST_F(HandOffSocketTest, ADumpLongerThanAFrameIsWrittenWholeAsTheCommandLineWri
         EXPECT_EQ(result.verdict, c.verdict);
         EXPECT_EQ(ownVerdict, c.verdict);
         EXPECT_EQ(result.messages.size(), own.messages.size());
-        if (!own.messages.empty() && !result.messages.empty()) EXPECT_EQ(result.messages[0], own.messages[0]);
+        if (!own.messages.empty() && !result.messages.empty()) {
+            EXPECT_EQ(result.messages[0], own.messages[0]);
+        }
         // Compared whole, not printed: they are long.
         EXPECT_TRUE(result.output == own.output);
-        if (c.output.empty()) EXPECT_FALSE(result.output.empty());
-        if (!c.output.empty() && c.verdict != JobVerdict::OutputFailed)
+        if (c.output.empty()) {
+            EXPECT_FALSE(result.output.empty());
+        } else if (c.verdict != JobVerdict::OutputFailed) {
             EXPECT_TRUE(fileText(c.output) == fileText(ownFile));
+        }
     }
     EXPECT_TRUE(fileText(folder.file("dump.hex")) == records);
     EXPECT_TRUE(fileText(folder.file("dump.bin")) == std::string(bytes.begin(), bytes.end()));
