@@ -26,7 +26,7 @@ scripts/windows-build.sh -DQUILLSTAR_LINUX_SIM="$sim"
 . scripts/wine-session.sh "$PWD/$dir/wine-prefix"
 
 status=0
-(cd "$dir" && ctest --output-on-failure) || status=1
+(cd "$dir" && ctest --output-on-failure -j"$(nproc)") || status=1
 # What Windows cannot run, and why (ctest keeps every test's output here).
 grep -h -A1 "Skipped$" "$dir/Testing/Temporary/LastTest.log" | grep -h "Linux only" | sort | uniq -c || true
 echo "Windows build and tests under Wine: $(( $(date +%s) - started )) s"
