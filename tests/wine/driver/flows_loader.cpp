@@ -112,6 +112,10 @@ void rangeColour(Session& s) {
     checkColour(s, "Label3", kRed, "\"Range:\" with an end beyond 3FFF");
     typeOver(s["Range_End"], "3FFF");
     checkColour(s, "Label3", kBlack, "\"Range:\" with the range valid again");
+    // With the caret after its last character the field shows all of it:
+    // its first character is not scrolled out of sight.
+    const auto first = SendMessageW(s["Range_End"], EM_POSFROMCHAR, 0, 0);
+    check(static_cast<short>(LOWORD(first)) >= 0, "the End field shows all of 3FFF");
 }
 
 void erase(Session& s) {
