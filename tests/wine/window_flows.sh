@@ -24,20 +24,8 @@ start=$work/start
 # when a program starts.
 dpi_key='HKCU\Control Panel\Desktop'
 set_dpi() { "$wine64" reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null; }
-# A keyboard layout with AltGr characters (German: AltGr+Q is @), which
-# Wine reads when a program starts; the X server's own comes back after.
-layout=
-if command -v setxkbmap >/dev/null; then
-  layout=$(setxkbmap -query | awk '$1 == "layout:" { print $2 }')
-  setxkbmap -layout de
-fi
 dpi_set=
-restore() {
-  [ -n "$layout" ] && setxkbmap -layout "$layout"
-  [ -n "$dpi_set" ] && set_dpi 96
-  true
-}
-trap 'restore; cleanup' EXIT
+trap '[ -z "$dpi_set" ] || set_dpi 96; cleanup' EXIT
 "$wine64" "$driver" flows "$(to_windows "$exe")" "$(to_windows "$start")" "$(to_windows "$start/image.hex")" \
   "$(to_windows "$start/image-one-byte-changed.hex")" "$(to_windows "$start/dump.hex")" \
   "$(to_windows "$work/window.bmp")" "$(to_windows "$work/layout.txt")" "$(to_windows "$work/sim.log")" \

@@ -48,8 +48,8 @@ void screenshot(Session& s);
 
 // Shared by the flows
 void clearTerminal(Session& s);
-// What a label or button shows in a colour, as the screen has it.
-bool showsColour(Session& s, const std::string& control, COLORREF c);
+// Waits until a label or button shows colour c on the screen, and neither
+// of the status colours green and red unless that is c.
 void checkColour(Session& s, const std::string& control, COLORREF c, const std::string& what);
 
 }  // namespace driver

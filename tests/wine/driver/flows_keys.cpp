@@ -65,7 +65,9 @@ void colourCycle(Session& s) {
 
 // AltGr (right Alt, which Windows reports with Ctrl held) with a key that
 // makes a character under the keyboard layout: the character is typed, and
-// the colour stays.
+// the colour stays. Skipped where the layout has no such character on Q, or
+// the system makes none from a key state (Wine 8 on an X server gives none
+// even under a German layout).
 void altGrCharacter(Session& s) {
     BYTE state[256] = {};
     state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_RMENU] = 0x80;

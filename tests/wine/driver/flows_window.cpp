@@ -45,11 +45,6 @@ void clearTerminal(Session& s) {
     waitForText(s["Memo1"], [](const std::string& t) { return t.empty(); }, "the terminal cleared");
 }
 
-bool showsColour(Session& s, const std::string& name, COLORREF c) {
-    waitForPainting(s.main);
-    return grab(s[name]).has(c);
-}
-
 void checkColour(Session& s, const std::string& name, COLORREF c, const std::string& what) {
     waitUntil(
         [&] {
