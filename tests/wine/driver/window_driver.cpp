@@ -65,6 +65,7 @@ int runFlows(Session& s, const std::vector<Flow>& flows) {
     for (const Flow& f : flows) {
         std::printf("flow: %s\n", f.name);
         std::fflush(stdout);
+        const DWORD started = GetTickCount();
         try {
             f.run(s);
         } catch (const Failure& e) {
@@ -72,6 +73,7 @@ int runFlows(Session& s, const std::vector<Flow>& flows) {
             end(s);
             return 1;
         }
+        std::printf("  (%lu ms)\n", GetTickCount() - started);
         std::fflush(stdout);
     }
     std::printf("all %zu flows passed\n", flows.size());
