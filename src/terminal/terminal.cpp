@@ -130,8 +130,11 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
         // in place unless earlier terminal work still waits in the queue.
         if (onMain && pendingHandOvers_.load() == 0) {
             showHere = true;
-        } else {
+        } else if (at) {
+            // Each stamped chunk keeps its own moment.
             handOver([this, copy = std::string(text), at] { showReceived(copy, at); });
+        } else {
+            handOverReceived(text);
         }
     });
     if (showHere) {
@@ -144,10 +147,35 @@ void Terminal::ReceiveRouter(const std::uint8_t* bytes, std::size_t n) {
 // ---------------------------------------------------------------- display
 
 void Terminal::handOver(std::function<void()> fn) {
+    // Text received after this operation must be shown after it.
+    std::lock_guard lock(receivedMutex_);
+    openReceived_.reset();
+    post(std::move(fn));
+}
+
+void Terminal::post(std::function<void()> fn) {
     ++pendingHandOvers_;
     main_.postToMain([this, fn = std::move(fn)] {
         --pendingHandOvers_;
         fn();
+    });
+}
+
+void Terminal::handOverReceived(std::string_view text) {
+    std::lock_guard lock(receivedMutex_);
+    if (openReceived_) {
+        openReceived_->append(text);
+        return;
+    }
+    auto batch = std::make_shared<std::string>(text);
+    openReceived_ = batch;
+    post([this, batch] {
+        {
+            // Closed before it is shown: later text makes a new batch.
+            std::lock_guard closing(receivedMutex_);
+            if (openReceived_ == batch) openReceived_.reset();
+        }
+        showReceived(*batch, std::nullopt);
     });
 }
 

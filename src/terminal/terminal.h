@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -133,6 +134,13 @@ private:
     void countDisplayedLocked(int n);
     // Queues a terminal operation for the main thread (caller not on it).
     void handOver(std::function<void()> fn);
+    // Queues received text for the display; it joins the text queued just
+    // before it when nothing else was queued since and the main thread has
+    // not started on it, so that a view slower than the line shows many
+    // chunks in one change instead of falling behind chunk by chunk.
+    void handOverReceived(std::string_view text);
+    // Queues `fn` as it is (under receivedMutex_).
+    void post(std::function<void()> fn);
     void addTerminalLineNow(std::string_view text);
     void replaceLastTerminalLineNow(std::string_view text);
     void clearTerminalNow();
@@ -168,6 +176,11 @@ private:
     // RouterLock by a display decision on the main thread: while some are
     // queued, its own chunk queues behind them to keep the order.
     std::atomic<int> pendingHandOvers_{0};
+    // The received text of the last hand-over while it is still open to
+    // more (any thread, under receivedMutex_, which is taken under
+    // RouterLock and never the other way round).
+    std::mutex receivedMutex_;
+    std::shared_ptr<std::string> openReceived_;
     // Display step work buffers, kept between chunks so that a step
     // allocates nothing once they have grown (main thread only).
     std::string lineBuffer_;

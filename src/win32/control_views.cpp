@@ -205,18 +205,23 @@ void LabelView::followKind(Property p) {
 
 // Labels size themselves to their caption as the original platform's did:
 // a width or height of 0 takes the text's, and a longer caption ("External",
-// a long port name) grows the label instead of being cut.
+// a long port name) grows the label instead of being cut. The text is
+// measured in the design's font at 96 dpi and scaled, so that a label keeps
+// its proportions to its neighbours at every dpi: a font scaled to a whole
+// pixel can be a pixel taller than the design's times the scale, which would
+// push the label into the field below it ("Begin" onto its edit).
 RECT LabelView::placement() const {
     RECT r = scaledBounds();
     RECT text{0, 0, 0, 0};
     HDC dc = GetDC(hwnd());
-    HGDIOBJ old = SelectObject(dc, font());
+    HGDIOBJ old = SelectObject(dc, fontFor(model().font(), 96));
     const std::wstring caption = wide(model().caption().empty() ? std::string(" ") : model().caption());
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(hwnd(), dc);
-    r.right = std::max(r.right, r.left + text.right);
-    r.bottom = std::max(r.bottom, r.top + text.bottom);
+    const int dpi = parent_.dpi();
+    r.right = std::max(r.right, r.left + scaled(text.right, dpi));
+    r.bottom = std::max(r.bottom, r.top + scaled(text.bottom, dpi));
     return r;
 }
 
@@ -244,6 +249,13 @@ EditView::EditView(Edit& model, Container& parent)
 }
 
 void EditView::followKind(Property p) {
+    // A new font brings the font's own margins, which leave a design-width
+    // field ("3FFF" in 35 pixels) too narrow for its text where the system's
+    // font is wider than the design's: one pixel each side, scaled.
+    if (p == Property::Font) {
+        const int margin = scaled(1, parent_.dpi());
+        SendMessageW(hwnd(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+    }
     if (p == Property::Caption) {
         settingText_ = true;
         setText(edit_.text());

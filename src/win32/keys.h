@@ -3,7 +3,9 @@
 // are those), other keys their virtual-key code; Ctrl, Alt and Shift as held
 // when the key went down (Alt also from the message itself, as a system key
 // says); a modifier key's own event is marked as one and counts that
-// modifier as held.
+// modifier as held. AltGr with a key that makes a character under the
+// keyboard layout ('@' on a German keyboard) is that character: neither
+// Ctrl nor Alt counts as held, so it is typed and never taken as a chord.
 #pragma once
 
 #include "win32/core.h"

@@ -306,6 +306,39 @@ TEST_F(RouterTest, ChunksFromAnotherThreadShowOnlyWhenTheMainThreadRunsThem) {
     EXPECT_EQ(ui.Memo1.text(), "one two three");
 }
 
+// A view slower than the line: what came while the main thread was busy is
+// shown in one change, not one per chunk, and a line added between chunks
+// keeps its place.
+TEST_F(RouterTest, ChunksWaitingForTheMainThreadShowInOneChange) {
+    std::thread([&] {
+        for (int i = 0; i < 500; ++i) terminal.ReceiveRouter(std::string_view("ab"));
+    }).join();
+    auto& edits = recordEdits();
+    main.runPending();
+    std::string all;
+    for (int i = 0; i < 500; ++i) all += "ab";
+    EXPECT_EQ(shown(), all);
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[0].kind, Memo::Edit::Kind::ReplaceLastLine);
+    EXPECT_EQ(edits[1].kind, Memo::Edit::Kind::CaretToEnd);
+
+    // The same as the main thread shows it chunk by chunk.
+    auto chunksAroundALine = [&] {
+        terminal.ReceiveRouter(std::string_view("1\r\n"));
+        terminal.ReceiveRouter(std::string_view("2"));
+        terminal.AddTerminalLine("line");
+        terminal.ReceiveRouter(std::string_view("3"));
+        terminal.ReceiveRouter(std::string_view("4"));
+    };
+    terminal.ClearTerminal();
+    std::thread(chunksAroundALine).join();
+    main.runPending();
+    const std::string handedOver = shown();
+    terminal.ClearTerminal();
+    chunksAroundALine();
+    EXPECT_EQ(handedOver, shown());
+}
+
 TEST_F(RouterTest, OrderHoldsAcrossReceiverLinesAndMainThread) {
     constexpr int kChunks = 2000;
     constexpr int kLines = 300;

@@ -20,7 +20,8 @@ endif()
 # the same simulated chip through \\.\COM5; it needs an X display (the
 # Windows test script starts one).
 if(QUILLSTAR_LINUX_SIM AND QUILLSTAR_WINE64 AND TARGET quillstar)
-  add_executable(window_driver ${CMAKE_CURRENT_LIST_DIR}/window_driver.cpp)
+  file(GLOB window_driver_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/driver/*.cpp)
+  add_executable(window_driver ${window_driver_sources})
   target_link_libraries(window_driver PRIVATE quillstar_win32_view)
   add_test(NAME wine_window_flows
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_flows.sh
