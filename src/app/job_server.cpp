@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 // A request comes at once after the connection; a peer that sends nothing
 // must not hold its thread.
 constexpr auto kRequestTimeout = 5s;
+// How long a stop waits for the sessions' last words to go out.
+constexpr auto kStopWait = 1s;
 
 JobResult refusal(std::string message) {
     JobResult result;
@@ -84,8 +86,16 @@ void JobServer::stop() {
     listener_.reset();
     std::vector<Served> served;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         for (Served& s : served_) s.session->result(refusal("The window has closed the port."));
+        // A command line that does not read (stopped with Ctrl+Z, its socket
+        // full) would hold the window's thread here: it loses its connection.
+        const auto allEnded = [this] {
+            return std::all_of(served_.begin(), served_.end(), [](const Served& s) { return s.session->ended(); });
+        };
+        sessionEnded_.wait_for(lock, kStopWait, allEnded);
+        for (Served& s : served_)
+            if (!s.session->ended()) s.session->connection().shutdown();
         served.swap(served_);
     }
     for (Served& s : served) s.thread.join();
@@ -171,7 +181,10 @@ void JobServer::serve(const std::shared_ptr<Session>& session) {
         }
     }
     connection.shutdown();
+    // Under mutex_: a stop() waiting for the sessions to end cannot miss it.
+    std::lock_guard lock(mutex_);
     session->end();
+    sessionEnded_.notify_all();
 }
 
 }  // namespace qs

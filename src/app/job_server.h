@@ -9,6 +9,7 @@
 // goes (ended, killed, Ctrl+C) before its verdict cancels its job.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,10 @@ public:
 
     // Listens for `portName` from now on (instead of any earlier port).
     void listenFor(const std::string& portName);
+    // Stops listening and ends every connection: each peer is told "The
+    // window has closed the port."; one that does not read it within about a
+    // second loses its connection unanswered. Returns once their threads
+    // have ended.
     void stop();
     // The process is about to end at once: the socket goes, nothing is
     // waited for.
@@ -71,6 +76,7 @@ private:
     std::thread acceptor_;
     std::mutex mutex_;
     std::vector<Served> served_;  // under mutex_
+    std::condition_variable sessionEnded_;  // a session of served_ has ended
 };
 
 }  // namespace qs

@@ -22,7 +22,7 @@ std::string localEndpointForPort(const std::string& portName);
 class LocalConnection {
 public:
     virtual ~LocalConnection() = default;
-    // Blocking; false once the peer has gone.
+    // Blocking; false once the peer has gone or shutdown() was called.
     virtual bool writeAll(std::string_view bytes) = 0;
     // Waits up to `timeout` (negative: no limit) for bytes, the peer's end
     // or a wake(). Bytes read (> 0), 0 at the peer's end, kWoken, kTimedOut
@@ -31,7 +31,10 @@ public:
     virtual long read(char* buffer, std::size_t size, std::chrono::milliseconds timeout) = 0;
     // Any thread: ends a read() that waits now or the next one.
     virtual void wake() = 0;
-    // Ends the connection both ways now; the peer reads its end.
+    // Any thread: ends the connection both ways now; the peer reads the
+    // bytes already sent, then its end. A writeAll() waiting on a peer that
+    // does not read, now or later, returns false at once; a read() returns
+    // its end at once.
     virtual void shutdown() = 0;
     // Whether the peer runs as this process's user.
     virtual bool peerIsSameUser() = 0;

@@ -6,23 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <random>
+#include <future>
 #include <string>
 #include <thread>
+
+#include "support/unique_port.h"
 
 namespace qs::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A port name of this run alone: its endpoint is nobody else's.
-std::string uniquePort() {
-    static const unsigned run = std::random_device{}();
-    static std::atomic<int> next{0};
-    return "qs-socket-test-" + std::to_string(run) + "-" + std::to_string(next++);
-}
 
 struct Pair {
     std::unique_ptr<LocalListener> listener;
@@ -111,6 +105,50 @@ TEST(LocalSocketTest, TheBytesSentBeforeAShutdownStillArrive) {
     char buffer[16];
     EXPECT_EQ(p.client->read(buffer, sizeof buffer, 10s), 0);
     EXPECT_FALSE(p.server->writeAll("more"));
+}
+
+// The window's thread drops a command line that has stopped reading: its
+// connection's thread, waiting to write, must end then.
+TEST(LocalSocketTest, AShutdownFromAnotherThreadEndsAWriteThePeerDoesNotRead) {
+    Pair p = connected();
+    ASSERT_TRUE(p.server && p.client);
+    // More than any socket or pipe buffer holds.
+    const std::string big(16 * 1024 * 1024, 'w');
+    std::promise<bool> wrote;
+    std::future<bool> written = wrote.get_future();
+    std::thread writer([&] { wrote.set_value(p.server->writeAll(big)); });
+    // The writer is under way; from here on the peer reads nothing.
+    char buffer[16];
+    ASSERT_GT(p.client->read(buffer, sizeof buffer, 10s), 0);
+    p.server->shutdown();
+    // Should it still wait, the peer's going ends it: the test fails instead
+    // of hanging.
+    const bool ended = written.wait_for(60s) == std::future_status::ready;
+    if (!ended) p.client->shutdown();
+    writer.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(written.get());
+    // The peer reads what had come, then its end.
+    EXPECT_LT(readAll(*p.client, big.size()).size(), big.size());
+    EXPECT_EQ(p.client->read(buffer, sizeof buffer, 10s), 0);
+}
+
+TEST(LocalSocketTest, AShutdownFromAnotherThreadEndsAReadWithoutLimit) {
+    Pair p = connected();
+    ASSERT_TRUE(p.server && p.client);
+    std::promise<long> got;
+    std::future<long> read = got.get_future();
+    std::thread reader([&] {
+        char buffer[16];
+        got.set_value(p.server->read(buffer, sizeof buffer, -1ms));
+    });
+    p.server->shutdown();
+    // Should it still wait, a wake ends it: the test fails instead of hanging.
+    const bool ended = read.wait_for(60s) == std::future_status::ready;
+    if (!ended) p.server->wake();
+    reader.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read.get(), 0);
 }
 
 TEST(LocalSocketTest, StopEndsAWaitingAcceptAndNobodyMeetsTheEndpointAfter) {
