@@ -87,6 +87,9 @@ public:
         [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
     }
 
+    // From another thread too: a send() waiting for room fails at once
+    // (EPIPE) and poll() sees the end; the descriptor stays until the object
+    // goes, so no other file can take its number meanwhile.
     void shutdown() override { ::shutdown(fd_, SHUT_RDWR); }
 
     bool peerIsSameUser() override {

@@ -144,7 +144,9 @@ public:
     void wake() override { ::SetEvent(wake_); }
 
     // Closing is the way to an end the peer reads after the bytes already
-    // sent; disconnecting would drop those.
+    // sent; disconnecting would drop those. From another thread it ends a
+    // write or read waiting now: CancelIoEx completes it, and their waits
+    // are on the OVERLAPPED's events, never on the closed handle.
     void shutdown() override {
         std::lock_guard lock(mutex_);
         if (closed_) return;
