@@ -8,6 +8,7 @@
 
 #include "platform/main_thread.h"
 #include "platform/shell.h"
+#include "received_text.h"
 #include "terminal/terminal.h"
 #include "window/app_state.h"
 #include "window/main_controls.h"
@@ -20,15 +21,6 @@ constexpr std::size_t kChunk = 1024;  // what the receive thread reads at most
 constexpr std::size_t kAsciiBytes = 64u << 20;
 constexpr std::size_t kHexBytes = 16u << 20;
 constexpr int kRounds = 3;
-
-class QuietShell : public qs::Shell {
-public:
-    void messageBox(qs::BoxKind, const std::string&) override {}
-    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
-    void showHelp(const std::string&) override {}
-    void beep() override {}
-};
 
 // What a terminal session with the loader looks like: banner, prompts,
 // register dumps and Intel HEX records of 32 data bytes.
@@ -56,7 +48,7 @@ double megabytesPerSecond(qs::PrintingMode mode, std::size_t total, const std::s
     qs::MainControls ui;
     qs::AppState state;
     qs::MainThread main;
-    QuietShell shell;
+    qs::bench::SilentShell shell;
     qs::ChunkRouter router;
     qs::Terminal terminal(ui, state, main, shell, router);
     if (mode == qs::PrintingMode::Hex) terminal.HEX1Click();

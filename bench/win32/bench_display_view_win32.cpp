@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../received_text.h"
 #include "terminal/terminal.h"
 #include "win32/main_thread_pump.h"
 #include "win32/main_window.h"
@@ -21,30 +22,11 @@
 
 namespace {
 
+using qs::bench::SilentShell;
+using qs::bench::receivedText;
+
 constexpr std::size_t kChunkBytes = 1024;
 constexpr std::size_t kTotalBytes = 16 * 1024 * 1024;  // a few seconds under Wine
-constexpr std::size_t kLineChars = 72;  // a typical line of chip output, then CR LF
-
-class SilentShell : public qs::Shell {
-public:
-    void messageBox(qs::BoxKind, const std::string&) override {}
-    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
-    void showHelp(const std::string&) override {}
-    void beep() override {}
-};
-
-// Printable lines of varying text, as a chip's output would come.
-std::string receivedText(std::size_t bytes) {
-    std::string text;
-    text.reserve(bytes + kLineChars + 2);
-    for (std::size_t line = 0; text.size() < bytes; ++line) {
-        for (std::size_t i = 0; i < kLineChars; ++i) text.push_back(static_cast<char>(' ' + (line * 7 + i) % 95));
-        text += "\r\n";
-    }
-    text.resize(bytes);
-    return text;
-}
 
 // What the window's message loop does: every message waiting, and no more.
 void pumpMessages(qs::win32::MainWindow& window) {
