@@ -18,9 +18,9 @@ constexpr auto kRequestTimeout = 5s;
 // How long a stop waits for the sessions' last words to go out.
 constexpr auto kStopWait = 1s;
 
-JobResult refusal(std::string message) {
+JobResult refusal(std::string message, JobVerdict verdict = JobVerdict::NotAvailable) {
     JobResult result;
-    result.verdict = JobVerdict::NotAvailable;
+    result.verdict = verdict;
     result.messages.push_back(std::move(message));
     return result;
 }
@@ -48,6 +48,12 @@ public:
         for (const std::string& payload : frames)
             if (!connection_->writeAll(wire::frame(payload))) return true;
         return last;
+    }
+
+    // Whether the verdict (or a refusal) has been given.
+    bool answered() {
+        std::lock_guard lock(mutex_);
+        return answered_;
     }
 
     // Its thread has done with the connection and may be joined.
@@ -87,7 +93,10 @@ void JobServer::stop() {
     std::vector<Served> served;
     {
         std::unique_lock lock(mutex_);
-        for (Served& s : served_) s.session->result(refusal("The window has closed the port."));
+        // The port went from under the job, as a pulled adapter goes from a
+        // command line's own run: the same verdict.
+        for (Served& s : served_)
+            s.session->result(refusal("The window has closed the port.", JobVerdict::PortUnavailable));
         // A command line that does not read (stopped with Ctrl+Z, its socket
         // full) would hold the window's thread here: it loses its connection.
         const auto allEnded = [this] {
@@ -146,13 +155,7 @@ void JobServer::serve(const std::shared_ptr<Session>& session) {
             session->result(refusal("No request came."));
             continue;
         }
-        if (n <= 0) {  // the peer went before its verdict
-            if (started)
-                main_.postToMain([this, live = live_, session] {
-                    if (*live) cancel_(session.get());
-                });
-            break;
-        }
+        if (n <= 0) break;  // the peer went
         buffer.append(chunk, static_cast<std::size_t>(n));
         for (;;) {
             wire::Taken taken = wire::takeFrame(buffer, wire::kMaxRequestBytes);
@@ -180,6 +183,12 @@ void JobServer::serve(const std::shared_ptr<Session>& session) {
             });
         }
     }
+    // A peer gone before its verdict (its end read, or a write to it that
+    // failed) cancels its job as CANCEL does.
+    if (started && !session->answered())
+        main_.postToMain([this, live = live_, session] {
+            if (*live) cancel_(session.get());
+        });
     connection.shutdown();
     // Under mutex_: a stop() waiting for the sessions to end cannot miss it.
     std::lock_guard lock(mutex_);

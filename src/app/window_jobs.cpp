@@ -58,8 +58,12 @@ void WindowJobs::plan(const JobRequest& r) {
         case JobCommand::Verify:
             if (r.eraseFirst) steps_.push_back([this] { return erase(); });
             steps_.push_back([this, r] { return transfer(r, r.command == JobCommand::Verify); });
-            if (r.command == JobCommand::Load && r.verifyAfter)
+            if (r.command == JobCommand::Load && r.verifyAfter) {
+                // "After a load: Run at" may have run the chip once the load
+                // ended: the verify needs the loader back first.
+                steps_.push_back([this] { return !form_.appSpeed.atAppRate() || enterLoader(); });
                 steps_.push_back([this, r] { return transfer(r, true); });
+            }
             break;
         case JobCommand::Crc:
             steps_.push_back([this, r] { return crc(r); });

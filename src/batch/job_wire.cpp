@@ -199,7 +199,9 @@ Taken takeFrame(std::string& buffer, std::size_t limit) {
         if (head.empty() || head.size() > kLengthDigits || digits != std::string_view::npos) return malformed;
         std::size_t length = 0;
         std::from_chars(head.data(), head.data() + head.size(), length);
-        if (length > kMaxFrameBytes || length > limit - total) return malformed;
+        // An empty piece with more to come carries nothing: without this a
+        // peer could send them for ever under the limit.
+        if (length > kMaxFrameBytes || length > limit - total || (more && length == 0)) return malformed;
         if (buffer.size() - lf - 1 < length) return {};
         pieces.emplace_back(lf + 1, length);
         total += length;

@@ -61,9 +61,10 @@ ProgressStyle progressStyle(const Arguments& arguments) {
 }
 
 // A window holding the port takes the job, unless told not to; serial
-// numbers and board records stay with runs of the command line's own.
+// numbers, board records and byte traces stay with runs of the command
+// line's own.
 bool handsOff(const Arguments& arguments) {
-    return !arguments.noWindow && !arguments.serialFormat && arguments.record.empty();
+    return !arguments.noWindow && !arguments.serialFormat && arguments.record.empty() && arguments.trace.empty();
 }
 
 std::vector<PortReport> runAll(const Arguments& arguments, ProductionRun& production) {

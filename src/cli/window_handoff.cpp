@@ -1,5 +1,9 @@
 #include "cli/window_handoff.h"
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
 #include "batch/job_wire.h"
 #include "batch/range_output.h"
 #include "platform/local_socket.h"
@@ -7,6 +11,19 @@
 
 namespace qs::cli {
 namespace {
+
+// After a cancel, how long the window has to give its verdict: a box of
+// the job's that nobody closes must not keep the command line for ever.
+constexpr auto kCancelledVerdictWait = std::chrono::seconds(5);
+
+// The window opens the file from its own folder, so it gets the path from ours.
+JobRequest withAbsoluteFile(JobRequest request) {
+    if (request.file.empty()) return request;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(request.file, error);
+    if (!error) request.file = absolute.string();
+    return request;
+}
 
 JobResult lostWindow(std::string message = "The window holding the port stopped answering.") {
     JobResult result;
@@ -34,13 +51,24 @@ JobResult keptRecords(const JobRequest& request, JobResult result) {
 std::optional<JobResult> runThroughWindow(const JobRequest& request, const JobHooks& hooks) {
     if (request.port == "SIM") return std::nullopt;  // each program's own chip
     const std::unique_ptr<LocalConnection> window = connectLocal(localEndpointForPort(request.port));
-    if (!window || !window->writeAll(wire::frame(wire::encodeRequest(request)))) return std::nullopt;
+    // Another user may have made the socket first: only our own window's
+    // answers count, and the job is then this program's own.
+    if (!window || !window->peerIsSameUser()) return std::nullopt;
+    if (!window->writeAll(wire::frame(wire::encodeRequest(withAbsoluteFile(request))))) return std::nullopt;
     std::string buffer;
     char chunk[4096];
-    bool cancelSent = false;
+    std::optional<std::chrono::steady_clock::time_point> cancelSent;
     for (;;) {
-        if (!cancelSent && hooks.cancel && hooks.cancel->load())
-            cancelSent = window->writeAll(wire::frame(wire::encodeCancel())) || true;
+        if (!cancelSent && hooks.cancel && hooks.cancel->load()) {
+            window->writeAll(wire::frame(wire::encodeCancel()));
+            cancelSent = std::chrono::steady_clock::now();
+        }
+        if (cancelSent && std::chrono::steady_clock::now() - *cancelSent > kCancelledVerdictWait) {
+            JobResult cancelled;
+            cancelled.verdict = JobVerdict::Cancelled;
+            cancelled.messages = {"The window did not end the job in time; it may still be running there."};
+            return cancelled;
+        }
         const long n = window->read(chunk, sizeof chunk, kCancelPoll);
         if (n == LocalConnection::kTimedOut || n == LocalConnection::kWoken) continue;
         if (n <= 0) return lostWindow();

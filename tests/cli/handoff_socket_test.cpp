@@ -83,9 +83,15 @@ public:
     void cancel(const JobReply* reply) {
         std::lock_guard lock(mutex_);
         if (reply_.get() != reply) return;
-        cancelled_ = true;
+        cancelled_ = hearsCancels_;
         ++cancels_;
         changed_.notify_all();
+    }
+    // As a window whose job waits behind a box nobody closes: cancels are
+    // counted and change nothing.
+    void ignoreCancels() {
+        std::lock_guard lock(mutex_);
+        hearsCancels_ = false;
     }
 
     bool progressSent() {
@@ -130,6 +136,7 @@ private:
     std::shared_ptr<JobReply> reply_;
     bool progressSent_ = false;
     bool cancelled_ = false;
+    bool hearsCancels_ = true;
     int cancels_ = 0;
     std::vector<JobRequest> requests_;
     std::thread worker_;
@@ -260,7 +267,8 @@ TEST_F(HandOffSocketTest, TheFiguresAndTheVerdictComeBackAsTheRunnerSentThem) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].fixChecksums);
     EXPECT_EQ(requests[0].memory, MemoryType::External);
-    EXPECT_EQ(requests[0].file, "build/app.hex");
+    // The window opens the file from its own folder: it gets the path from ours.
+    EXPECT_EQ(requests[0].file, (std::filesystem::current_path() / "build/app.hex").string());
 }
 
 TEST_F(HandOffSocketTest, ADumpLongerThanAFrameIsWrittenWholeAsTheCommandLineWritesItsOwnRead) {
@@ -368,6 +376,24 @@ TEST_F(HandOffSocketTest, ACommandLineThatGoesOrCancelsMakesTheRunnerCancel) {
     const JobResult result = finished(*client);
     EXPECT_EQ(result.verdict, JobVerdict::Cancelled);
     EXPECT_EQ(runner.cancels(), 2);
+}
+
+// Ctrl+C ends the command line even when the window cannot end its job,
+// and the job is left to the window.
+TEST_F(HandOffSocketTest, CtrlCEndsTheCommandLineEvenWhenTheWindowDoesNotAnswerIt) {
+    runner.script({{JobProgress::Phase::Loading, {0, 4096, 0, 0}}}, {}, true);
+    runner.ignoreCancels();
+    auto client = startClient(requestOf(JobCommand::Load));
+    ASSERT_TRUE(serveUntil([&] { return client->progressCount() == 1; }));
+    client->cancel = true;
+    const JobResult result = finished(*client);
+    EXPECT_EQ(result.verdict, JobVerdict::Cancelled);
+    ASSERT_FALSE(result.messages.empty());
+    EXPECT_NE(result.messages[0].find("may still be running"), std::string::npos) << result.messages[0];
+    // Asked by the cancel, and again when the command line went.
+    EXPECT_GE(runner.cancels(), 1);
+    runner.release();
+    EXPECT_TRUE(serveUntil([&] { return runner.idle(); }));
 }
 
 TEST_F(HandOffSocketTest, ASecondCommandLineWhileBusyIsToldSo) {

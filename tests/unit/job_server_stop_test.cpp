@@ -108,7 +108,7 @@ TEST(JobServerStopTest, AReadingPeerGetsItsVerdictAndOneThatDoesNotReadIsDropped
     ASSERT_EQ(told.frames.size(), 1u);
     const std::optional<JobResult> verdict = wire::decodeResult(told.frames[0]);
     ASSERT_TRUE(verdict.has_value());
-    EXPECT_EQ(verdict->verdict, JobVerdict::NotAvailable);
+    EXPECT_EQ(verdict->verdict, JobVerdict::PortUnavailable);
     ASSERT_EQ(verdict->messages.size(), 1u);
     EXPECT_EQ(verdict->messages[0], "The window has closed the port.");
     EXPECT_TRUE(told.ended);

@@ -69,6 +69,7 @@ TEST(JobWire, FramesAreTakenWholeAndBadLengthsRefused) {
         {"frames that add up to more than the limit",
          std::to_string(kMaxFrameBytes) + "+\n" + std::string(kMaxFrameBytes, 'a') + "1\n", Taken::Status::Malformed},
         {"a mark that is not +", "3-\nabc", Taken::Status::Malformed},
+        {"an empty piece with more to come", "0+\n0+\n0+\n", Taken::Status::Malformed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
