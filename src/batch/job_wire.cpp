@@ -65,6 +65,14 @@ std::optional<T> valueOf(const std::array<std::pair<T, std::string_view>, N>& ta
     return std::nullopt;
 }
 
+// Sets `to` to the value `name` names in `table`; false for a name it lacks.
+template <typename T, std::size_t N>
+bool setFromName(const std::array<std::pair<T, std::string_view>, N>& table, std::string_view name, T& to) {
+    const std::optional<T> value = valueOf(table, name);
+    if (value) to = *value;
+    return value.has_value();
+}
+
 std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -267,16 +275,8 @@ std::optional<JobRequest> decodeRequest(std::string_view payload, std::string& e
         return f.has_value();
     };
     const bool known = applyAll(*fields, [&](const std::string& key, const std::string& v) {
-        if (key == "command") {
-            const auto c = valueOf(kCommands, v);
-            if (c) r.command = *c;
-            return commandGiven = c.has_value();
-        }
-        if (key == "memory") {
-            const auto m = valueOf(kMemories, v);
-            if (m) r.memory = *m;
-            return m.has_value();
-        }
+        if (key == "command") return commandGiven = setFromName(kCommands, v, r.command);
+        if (key == "memory") return setFromName(kMemories, v, r.memory);
         if (key == "baud") {
             r.baudText = v;
             return isListedBaudText(v);
@@ -318,11 +318,7 @@ std::optional<JobProgress> decodeProgress(std::string_view payload) {
     if (!fields) return std::nullopt;
     JobProgress p;
     const bool known = applyAll(*fields, [&](const std::string& key, const std::string& v) {
-        if (key == "phase") {
-            const auto phase = valueOf(kPhases, v);
-            if (phase) p.phase = *phase;
-            return phase.has_value();
-        }
+        if (key == "phase") return setFromName(kPhases, v, p.phase);
         const auto n = numberOf(v);
         if (!n) return false;
         if (key == "sent") return p.transfer.dataSent = *n, true;
@@ -350,11 +346,7 @@ std::optional<JobResult> decodeResult(std::string_view payload) {
     if (!fields) return std::nullopt;
     JobResult r;
     const bool known = applyAll(*fields, [&](const std::string& key, const std::string& v) {
-        if (key == "verdict") {
-            const auto verdict = valueOf(kVerdicts, v);
-            if (verdict) r.verdict = *verdict;
-            return verdict.has_value();
-        }
+        if (key == "verdict") return setFromName(kVerdicts, v, r.verdict);
         if (key == "register") {
             const auto reg = registerOf(v);
             if (reg) r.registers.push_back(*reg);

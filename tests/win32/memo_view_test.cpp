@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_shell.h"
 #include "win32/main_thread_pump.h"
 #include "win32/main_window.h"
 #include "win32/memo_view.h"
@@ -17,21 +18,12 @@
 namespace qs::win32 {
 namespace {
 
-class SilentShell : public Shell {
-public:
-    void messageBox(BoxKind, const std::string&) override {}
-    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
-    void showHelp(const std::string&) override {}
-    void beep() override {}
-};
-
 class MemoViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         main_ = new MainThread;
         pump_ = new MainThreadPump(*main_);
-        shell_ = new SilentShell;
+        shell_ = new test::ScriptedShell;
         form_ = new TForm1(*main_, *shell_, screenMetrics());
         form_->endProcess = [](int) {};
         window_ = new MainWindow(*form_, *pump_);
@@ -51,7 +43,7 @@ protected:
     // Left for the process's end, as the program leaves its window.
     static inline MainThread* main_ = nullptr;
     static inline MainThreadPump* pump_ = nullptr;
-    static inline SilentShell* shell_ = nullptr;
+    static inline test::ScriptedShell* shell_ = nullptr;
     static inline TForm1* form_ = nullptr;
     static inline MainWindow* window_ = nullptr;
     static inline MemoView* view_ = nullptr;
