@@ -1,18 +1,28 @@
 #include "win32/container.h"
 
+#include <windowsx.h>
 
 #include <set>
 
 #include "win32/look.h"
+#include "win32/painted_query.h"
 
 namespace qs::win32 {
+namespace {
+
+UINT paintedQueryMessage() {
+    static const UINT message = RegisterWindowMessageW(kPaintedQueryName);
+    return message;
+}
+
+}  // namespace
 
 Container::Container() : background_(GetSysColor(COLOR_BTNFACE)) {}
 
 Container::~Container() = default;
 
-void Container::create(const wchar_t* className, DWORD style, DWORD exStyle, const RECT& outer, HWND owner,
-                       HMENU menu, const std::string& title) {
+void Container::create(const wchar_t* className, DWORD style, DWORD exStyle, const RECT& outer, HWND owner, HMENU menu,
+                       const std::string& title) {
     static std::set<std::wstring> registered;
     if (registered.insert(className).second) {
         WNDCLASSEXW wc{};
@@ -50,6 +60,29 @@ LRESULT Container::message(UINT msg, WPARAM wp, LPARAM lp) {
             FillRect(reinterpret_cast<HDC>(wp), &r, background());
             return 1;
         }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd_, &ps);
+            paintViews(dc, ps.rcPaint);
+            EndPaint(hwnd_, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (PaintedView* v = paintedAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}))
+                if (v->press(msg == WM_LBUTTONDBLCLK)) return 0;
+            break;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wp) == hwnd_ && LOWORD(lp) == HTCLIENT) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(hwnd_, &p);
+                if (PaintedView* v = paintedAt(p); v && v->model().cursor() == Cursor::Hourglass) {
+                    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                    return TRUE;
+                }
+            }
+            break;
         case WM_DPICHANGED: {
             const auto* r = reinterpret_cast<const RECT*>(lp);
             SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
@@ -58,8 +91,46 @@ LRESULT Container::message(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         default:
-            return DefWindowProcW(hwnd_, msg, wp, lp);
+            if (msg == paintedQueryMessage()) return answerPaintedQuery(wp, reinterpret_cast<HWND>(lp));
+            break;
     }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// Each in its own place and clipped to it, later ones over earlier ones;
+// the child windows lie above them all.
+void Container::paintViews(HDC dc, const RECT& area) const {
+    for (const auto& v : painted_) {
+        const RECT& r = v->place();
+        RECT common;
+        if (!v->model().visible() || !IntersectRect(&common, &r, &area)) continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        SetViewportOrgEx(dc, r.left, r.top, nullptr);
+        v->paint(dc, RECT{0, 0, r.right - r.left, r.bottom - r.top});
+        RestoreDC(dc, saved);
+    }
+}
+
+PaintedView* Container::paintedAt(POINT client) const {
+    for (auto v = painted_.rbegin(); v != painted_.rend(); ++v)
+        if ((*v)->model().visible() && PtInRect(&(*v)->place(), client)) return v->get();
+    return nullptr;
+}
+
+bool Container::answerPaintedQuery(std::size_t index, HWND reply) const {
+    if (index >= painted_.size() || !IsWindow(reply)) return false;
+    const PaintedView& v = *painted_[index];
+    PaintedControl answer{};
+    answer.place = v.place();
+    answer.visible = v.model().visible();
+    lstrcpynW(answer.name, wide(v.model().name()).c_str(), static_cast<int>(std::size(answer.name)));
+    lstrcpynW(answer.text, wide(v.model().caption()).c_str(), static_cast<int>(std::size(answer.text)));
+    COPYDATASTRUCT data{kPaintedReply, sizeof answer, &answer};
+    // Not held up by an asker that stopped answering.
+    SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_), reinterpret_cast<LPARAM>(&data),
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    return true;
 }
 
 bool Container::childMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -112,6 +183,21 @@ HWND Container::tooltip() {
     return tooltip_;
 }
 
+bool Container::showHint(UINT flags, UINT_PTR id, const RECT& place, bool shown, const std::string& text) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = flags | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = id;
+    tool.rect = place;
+    if (shown) SendMessageW(tooltip(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (text.empty()) return false;
+    std::wstring wideText = wide(text);
+    tool.lpszText = wideText.data();
+    SendMessageW(tooltip(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    return true;
+}
+
 ControlView* Container::viewFor(const Control& c) const {
     for (const auto& v : views_)
         if (&v->model() == &c) return v.get();
@@ -124,6 +210,7 @@ void Container::setDpi(int dpi) {
         v->follow(Property::Font);
         v->follow(Property::Bounds);
     }
+    for (const auto& v : painted_) v->follow(Property::Bounds);
 }
 
 }  // namespace qs::win32

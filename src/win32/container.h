@@ -2,7 +2,8 @@
 // its Win32 window of a class of its own, knows its dpi, its background
 // and its tooltip window, and gives every child its messages:
 // the notifications a child sends its parent (WM_COMMAND, WM_NOTIFY,
-// WM_CTLCOLOR...) go to the child's view.
+// WM_CTLCOLOR...) go to the child's view. It paints the painted views on
+// its background and gives them the presses of the mouse on their places.
 //
 // Views live as long as their container, and containers as long as the
 // models: the process ends without tearing the window down.
@@ -10,10 +11,12 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "win32/control_views.h"
 #include "win32/look.h"
+#include "win32/painted_views.h"
 
 namespace qs::win32 {
 
@@ -30,6 +33,10 @@ public:
     void setBackground(COLORREF c);
     // The tooltip window that shows the hints of this window's controls.
     HWND tooltip();
+    // Makes `text` the hint of a tool of the tooltip, none when empty: a
+    // child window (TTF_IDISHWND, `id` its handle) or a place of this
+    // window. `shown` tells whether it has one now; the answer, afterwards.
+    bool showHint(UINT flags, UINT_PTR id, const RECT& place, bool shown, const std::string& text);
     int nextChildId() { return nextChildId_++; }
 
     // Builds the view of `model` as a child of this window.
@@ -37,7 +44,10 @@ public:
     View& add(Model& model) {
         auto view = std::make_unique<View>(model, *this);
         View& v = *view;
-        views_.push_back(std::move(view));
+        if constexpr (std::is_base_of_v<PaintedView, View>)
+            painted_.push_back(std::move(view));
+        else
+            views_.push_back(std::move(view));
         v.bind();
         return v;
     }
@@ -55,6 +65,9 @@ protected:
 private:
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     bool childMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    void paintViews(HDC dc, const RECT& area) const;
+    PaintedView* paintedAt(POINT client) const;
+    bool answerPaintedQuery(std::size_t index, HWND reply) const;
 
     HWND hwnd_ = nullptr;
     HWND tooltip_ = nullptr;
@@ -62,6 +75,7 @@ private:
     COLORREF background_;
     int nextChildId_ = 100;  // clear of IDOK and IDCANCEL
     std::vector<std::unique_ptr<ControlView>> views_;
+    std::vector<std::unique_ptr<PaintedView>> painted_;  // in the order they lie, the lowest first
 };
 
 }  // namespace qs::win32

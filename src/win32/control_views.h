@@ -1,6 +1,7 @@
-// One view per control kind. Each child window mirrors its model and follows
-// its changes; user events go to the model's handler callbacks and nowhere
-// else.
+// One view per kind of control with a window of its own (labels, shapes
+// and bevels are painted: painted_views.h). Each child window mirrors its
+// model and follows its changes; user events go to the model's handler
+// callbacks and nowhere else.
 //
 //   ControlView  the properties every control has: enabled, visible, font,
 //                hint (a tooltip only while showHint()), bounds (design
@@ -10,15 +11,9 @@
 //                that a program that drives the window can find it.
 //   ButtonView   BUTTON; a click calls onClick; a font colour other than
 //                the system's button text is drawn by the view
-//   LabelView    STATIC sized to its caption at least, in its font colour,
-//                on its own colour or the window's; a click calls onClick,
-//                a double click calls onClick once and onDblClick once
 //   EditView     EDIT; typed characters go through onKeyPress first, the
 //                new text goes to Edit::setText, which fires onChange; Up
 //                and Down go to onUpDown where it is set
-//   ShapeView    a filled circle in the model's colour, black outline
-//   BevelView    a lowered line at the right or bottom edge, or a frame;
-//                clicks go through it
 #pragma once
 
 #include <string>
@@ -38,8 +33,10 @@ public:
 
     // The view of a child window, or nullptr.
     static ControlView* of(HWND hwnd);
-    // Makes a child window of `parent` for a view, hidden and unplaced until bound.
-    static HWND makeChild(Container& parent, const wchar_t* className, DWORD style, DWORD exStyle = 0);
+    // Makes the child window of `model` in `parent` as it first shows: in
+    // its place, with its caption, shown or hidden, enabled or not. Under
+    // Wine every later call on it is a trip to the server.
+    static HWND makeChild(Control& model, Container& parent, const wchar_t* className, DWORD style, DWORD exStyle = 0);
 
     HWND hwnd() const { return hwnd_; }
     Control& model() const { return model_; }
@@ -61,9 +58,8 @@ protected:
     // The child's messages, before its own window procedure.
     virtual LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT original(UINT msg, WPARAM wp, LPARAM lp);
-    // Where the child goes, in the window's pixels.
+    // Where the child goes, in the window's pixels: its bounds, scaled.
     virtual RECT placement() const;
-    RECT scaledBounds() const;
     HFONT font() const;
     void setText(const std::string& text);
     bool binding() const { return binding_; }
@@ -88,17 +84,6 @@ protected:
     void followKind(Property p) override;
 };
 
-class LabelView : public ControlView {
-public:
-    LabelView(Label& model, Container& parent);
-    void command(WORD code) override;
-    HBRUSH colours(HDC dc) override;
-
-protected:
-    void followKind(Property p) override;
-    RECT placement() const override;
-};
-
 class EditView : public ControlView {
 public:
     EditView(Edit& model, Container& parent);
@@ -112,37 +97,6 @@ protected:
 private:
     Edit& edit_;
     bool settingText_ = false;
-};
-
-// Shapes and bevels: windows of a class of their own that the view paints.
-class PaintedView : public ControlView {
-public:
-    PaintedView(Control& model, Container& parent);
-
-protected:
-    void followKind(Property p) override;
-    LRESULT message(UINT msg, WPARAM wp, LPARAM lp) override;
-    virtual void paint(HDC dc, const RECT& r) = 0;
-};
-
-class ShapeView : public PaintedView {
-public:
-    ShapeView(Shape& model, Container& parent) : PaintedView(model, parent) {}
-
-protected:
-    void paint(HDC dc, const RECT& r) override;
-};
-
-class BevelView : public PaintedView {
-public:
-    BevelView(Bevel& model, Container& parent);
-
-protected:
-    LRESULT message(UINT msg, WPARAM wp, LPARAM lp) override;
-    void paint(HDC dc, const RECT& r) override;
-
-private:
-    Bevel& bevel_;
 };
 
 }  // namespace qs::win32

@@ -1,6 +1,5 @@
 #include "win32/list_views.h"
 
-
 #include "win32/container.h"
 #include "win32/look.h"
 
@@ -34,20 +33,20 @@ void ChoiceView::command(WORD code) {
 }
 
 ComboView::ComboView(ComboBox& model, Container& parent)
-    : ChoiceView(model, parent, makeChild(parent, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST),
+    : ChoiceView(model, parent, makeChild(model, parent, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST),
                  {CB_RESETCONTENT, CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL, CBN_SELCHANGE}) {}
 
 void ComboView::followKind(Property p) {
     ChoiceView::followKind(p);
     if (p == Property::Bounds || p == Property::Font) {
         // The closed box's height is its selection field's plus the edges.
-        const RECT r = scaledBounds();
+        const RECT r = scaledRect(model().bounds(), parent_.dpi());
         SendMessageW(hwnd(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), r.bottom - r.top - 6);
     }
 }
 
 RECT ComboView::placement() const {
-    RECT r = scaledBounds();
+    RECT r = scaledRect(model().bounds(), parent_.dpi());
     const auto row = static_cast<int>(SendMessageW(hwnd(), CB_GETITEMHEIGHT, 0, 0));
     r.bottom += kVisibleRows * row + 2;
     return r;
@@ -55,7 +54,7 @@ RECT ComboView::placement() const {
 
 ListBoxView::ListBoxView(ListBox& model, Container& parent)
     : ChoiceView(model, parent,
-                 makeChild(parent, WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                 makeChild(model, parent, WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                            WS_EX_CLIENTEDGE),
                  {LB_RESETCONTENT, LB_ADDSTRING, LB_SETCURSEL, LB_GETCURSEL, LBN_SELCHANGE}) {}
 

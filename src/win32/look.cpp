@@ -65,6 +65,11 @@ HFONT fontFor(const Font& font, int dpi) {
     return f;
 }
 
+RECT scaledRect(const Bounds& b, int dpi) {
+    const int left = scaled(b.left, dpi), top = scaled(b.top, dpi);
+    return {left, top, left + scaled(b.width, dpi), top + scaled(b.height, dpi)};
+}
+
 std::string windowText(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));

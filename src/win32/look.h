@@ -10,7 +10,10 @@
 //   fontFor         the HFONT of a model font at a dpi: the model's height
 //                   is the character height in design pixels (96 dpi),
 //                   bold as given; made once per font and dpi and kept
-//   scaled          design pixels (96 dpi) at a dpi
+//   scaled          design pixels (96 dpi) at a dpi; scaledRect a
+//                   control's bounds so
+//   hasOwnColour    a control that shows a background of its own, not the
+//                   window's
 #pragma once
 
 #include <string>
@@ -28,6 +31,8 @@ HBRUSH solidBrush(COLORREF c);
 HFONT fontFor(const Font& font, int dpi);
 
 inline int scaled(int designPixels, int dpi) { return MulDiv(designPixels, dpi, 96); }
+RECT scaledRect(const Bounds& b, int dpi);
+inline bool hasOwnColour(const Control& c) { return c.colour().system != Colour::System::ButtonFace; }
 
 // The text of a window, as the core's single bytes.
 std::string windowText(HWND hwnd);

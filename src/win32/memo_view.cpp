@@ -8,7 +8,7 @@
 namespace qs::win32 {
 namespace {
 
-constexpr wchar_t kNoLetter = 0xFFFD;  // C1 codes: no caret letter of their own
+constexpr wchar_t kNoLetter = 0xFFFD;       // C1 codes: no caret letter of their own
 constexpr UINT_PTR kCatchUpTimer = 0x5153;  // clear of the ids the EDIT class uses itself
 
 wchar_t shownChar(unsigned char b) {
@@ -37,8 +37,8 @@ std::wstring shownText(std::string_view text) {
 
 MemoView::MemoView(Memo& model, Container& parent)
     : ControlView(model, parent,
-                  makeChild(parent, WC_EDITW, WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOHIDESEL,
-                            WS_EX_CLIENTEDGE)),
+                  makeChild(model, parent, WC_EDITW,
+                            WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_NOHIDESEL, WS_EX_CLIENTEDGE)),
       memo_(model),
       shown_(model.text()) {
     SendMessageW(hwnd(), EM_SETLIMITTEXT, 0x7FFFFFFE, 0);

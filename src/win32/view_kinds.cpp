@@ -4,19 +4,28 @@
 
 #include "win32/list_views.h"
 #include "win32/memo_view.h"
+#include "win32/painted_views.h"
 
 namespace qs::win32 {
 
+namespace {
+
+template <typename View, typename Model>
+bool addAs(Container& window, Control& model) {
+    auto* m = dynamic_cast<Model*>(&model);
+    if (m) window.add<View>(*m);
+    return m != nullptr;
+}
+
+}  // namespace
+
 // The more derived kinds first (a ListBox is a ComboBox).
-ControlView& addView(Container& window, Control& model) {
-    if (auto* m = dynamic_cast<Memo*>(&model)) return window.add<MemoView>(*m);
-    if (auto* l = dynamic_cast<ListBox*>(&model)) return window.add<ListBoxView>(*l);
-    if (auto* c = dynamic_cast<ComboBox*>(&model)) return window.add<ComboView>(*c);
-    if (auto* e = dynamic_cast<Edit*>(&model)) return window.add<EditView>(*e);
-    if (auto* b = dynamic_cast<Button*>(&model)) return window.add<ButtonView>(*b);
-    if (auto* l = dynamic_cast<Label*>(&model)) return window.add<LabelView>(*l);
-    if (auto* s = dynamic_cast<Shape*>(&model)) return window.add<ShapeView>(*s);
-    if (auto* b = dynamic_cast<Bevel*>(&model)) return window.add<BevelView>(*b);
+void addView(Container& window, Control& model) {
+    if (addAs<MemoView, Memo>(window, model) || addAs<ListBoxView, ListBox>(window, model) ||
+        addAs<ComboView, ComboBox>(window, model) || addAs<EditView, Edit>(window, model) ||
+        addAs<ButtonView, Button>(window, model) || addAs<LabelView, Label>(window, model) ||
+        addAs<ShapeView, Shape>(window, model) || addAs<BevelView, Bevel>(window, model))
+        return;
     throw std::logic_error("no view for control " + model.name());
 }
 

@@ -6,6 +6,6 @@
 
 namespace qs::win32 {
 
-ControlView& addView(Container& window, Control& model);
+void addView(Container& window, Control& model);
 
 }  // namespace qs::win32

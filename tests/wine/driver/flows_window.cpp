@@ -49,7 +49,7 @@ void checkColour(Session& s, const std::string& name, COLORREF c, const std::str
     waitUntil(
         [&] {
             waitForPainting(s.main);
-            const Pixels p = grab(s[name]);
+            const Pixels p = grab(screenPlace(s.main, name));
             if (!p.has(c)) return false;
             for (COLORREF other : {kGreen, kRed})
                 if (other != c && p.has(other)) return false;
@@ -81,7 +81,7 @@ void selectPort(Session& s) {
 
 void openPort(Session& s) {
     click(s["OpenPortButton"], "OPEN");
-    waitForText(s["Label_PortSetting"], [](const std::string& t) { return t == kPortShown; }, "OPEN shows COM5");
+    waitForText(s.main, "Label_PortSetting", [](const std::string& t) { return t == kPortShown; }, "OPEN shows COM5");
     checkColour(s, "Label_PortSetting", kGreen, "the open port's status");
     waitUntil([&] { return IsWindowEnabled(s["ClosePortButton"]) && !IsWindowEnabled(s["OpenPortButton"]); },
               "CLOSE enabled, OPEN disabled");
@@ -128,7 +128,18 @@ void removePortDialog(Session& s) {
     check(!holds(ports, "COM7") && holds(ports, "COM5"), "the port list lost COM7 and kept COM5");
     click(control(select, "OKBtn"), "OK");
     waitForHidden(select, "the port selection dialog closed");
-    check(text(s["Label_PortSetting"]) == kPortShown, "the status still shows COM5");
+    check(textOf(s.main, "Label_PortSetting") == kPortShown, "the status still shows COM5");
+}
+
+// The port's status is a painted label: a double click on it with the
+// mouse opens the port settings.
+void portStatusDoubleClick(Session& s) {
+    const RECT r = screenPlace(s.main, "Label_PortSetting");
+    doubleClick(s.main, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const HWND select = waitForDialog(s.pid(), "Select Port and Baudrate");
+    check(IsWindowVisible(select) != FALSE, "a double click on the status opens the port settings");
+    click(control(select, "OKBtn"), "OK");
+    waitForHidden(select, "the port selection dialog closed");
 }
 
 // Options, Reset wiring: the pulse and the wait typed and taken; shown
@@ -170,7 +181,7 @@ void exitWindow(Session& s) {
 void secondStart(Session& s) {
     start(s);
     findMain(s);
-    waitForText(s["Label_PortSetting"], [](const std::string& t) { return t == kPortShown; },
+    waitForText(s.main, "Label_PortSetting", [](const std::string& t) { return t == kPortShown; },
                 "the second start shows COM5");
     check(topWindow(s.pid(), "#32770", "Quillstar") == nullptr, "no note box at the second start");
     waitForPainting(s.main);

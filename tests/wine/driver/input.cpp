@@ -24,6 +24,16 @@ INPUT keyInput(Key k, bool up) {
     return in;
 }
 
+INPUT mouseInput(DWORD flags, POINT screen = {}) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    // Absolute places run from 0 to 65535 across the primary screen.
+    in.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+    in.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+    return in;
+}
+
 }  // namespace
 
 void click(HWND button, const std::string& what) {
@@ -114,6 +124,13 @@ void chord(HWND main, const std::vector<Key>& held, Key key) {
     in.push_back(keyInput(key, true));
     for (auto k = held.rbegin(); k != held.rend(); ++k) in.push_back(keyInput(*k, true));
     if (SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) != in.size()) fail("SendInput refused keys");
+}
+
+void doubleClick(HWND main, POINT screen) {
+    bringToFront(main);
+    INPUT in[] = {mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen), mouseInput(MOUSEEVENTF_LEFTDOWN),
+                  mouseInput(MOUSEEVENTF_LEFTUP), mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)};
+    if (SendInput(5, in, sizeof(INPUT)) != 5) fail("SendInput refused the clicks");
 }
 
 }  // namespace driver

@@ -66,6 +66,8 @@ Places placesOf(HWND top) {
         const std::string name = nameOf(w);
         if (!name.empty() && IsWindowVisible(w)) out[name] = placeIn(top, w);
     }
+    for (const Painted& p : paintedOf(top))
+        if (p.visible) out[p.name] = p.place;
     return out;
 }
 

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+
+#include "win32/painted_query.h"
 
 namespace driver {
 namespace {
@@ -108,6 +111,82 @@ std::string nameOf(HWND child) {
     return out;
 }
 
+namespace {
+
+// Where the window's answers to the painted controls' query arrive: a
+// message-only window of the driver's, which gets them while the driver
+// waits in SendMessageTimeout.
+qs::win32::PaintedControl lastAnswer;
+
+LRESULT CALLBACK answerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        if (data->dwData == qs::win32::kPaintedReply && data->cbData == sizeof lastAnswer)
+            std::memcpy(&lastAnswer, data->lpData, sizeof lastAnswer);
+        return TRUE;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND answerWindow() {
+    static const HWND window = [] {
+        WNDCLASSW c{};
+        c.lpfnWndProc = answerProc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.lpszClassName = L"WindowDriverAnswers";
+        RegisterClassW(&c);
+        return CreateWindowExW(0, c.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, c.hInstance, nullptr);
+    }();
+    return window;
+}
+
+std::string narrow(const wchar_t* w) {
+    std::string out;
+    for (; *w; ++w) out += *w <= 0xFF ? static_cast<char>(*w) : '?';
+    return out;
+}
+
+}  // namespace
+
+std::vector<Painted> paintedOf(HWND top) {
+    static const UINT query = RegisterWindowMessageW(qs::win32::kPaintedQueryName);
+    std::vector<Painted> out;
+    for (WPARAM i = 0;; ++i) {
+        DWORD_PTR answered = 0;
+        lastAnswer = {};
+        if (!SendMessageTimeoutW(top, query, i, reinterpret_cast<LPARAM>(answerWindow()), SMTO_ABORTIFHUNG,
+                                 kMessageTimeoutMs, &answered)) {
+            if (IsWindow(top)) fail("the window does not answer: its thread is stuck");
+            return out;
+        }
+        if (!answered) return out;
+        out.push_back(
+            {narrow(lastAnswer.name), narrow(lastAnswer.text), lastAnswer.place, lastAnswer.visible != FALSE});
+    }
+}
+
+std::optional<Painted> painted(HWND top, const std::string& name) {
+    for (Painted& p : paintedOf(top))
+        if (p.name == name) return p;
+    return std::nullopt;
+}
+
+std::string textOf(HWND top, const std::string& name) {
+    if (const auto p = painted(top, name)) return p->text;
+    return text(control(top, name));
+}
+
+RECT screenPlace(HWND top, const std::string& name) {
+    RECT r;
+    if (const auto p = painted(top, name)) {
+        r = p->place;
+        MapWindowPoints(top, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    } else {
+        GetWindowRect(control(top, name), &r);
+    }
+    return r;
+}
+
 HWND control(HWND top, const std::string& name) {
     for (HWND w : children(top))
         if (nameOf(w) == name) return w;
@@ -115,9 +194,15 @@ HWND control(HWND top, const std::string& name) {
 }
 
 void waitForText(HWND w, const std::function<bool(const std::string&)>& ok, const std::string& what) {
+    waitForText(w, std::string(), ok, what);
+}
+
+// With a name: the text of that control of `top`; without: that of `top`.
+void waitForText(HWND top, const std::string& name, const std::function<bool(const std::string&)>& ok,
+                 const std::string& what) {
     const auto end = Clock::now() + kDeadline;
     std::string last;
-    while (!ok(last = text(w))) {
+    while (!ok(last = name.empty() ? text(top) : textOf(top, name))) {
         if (Clock::now() > end) {
             if (last.size() > 3000) last = "..." + last.substr(last.size() - 3000);
             fail("waiting for " + what + "; the text is:\n" + last);
@@ -167,6 +252,10 @@ bool Pixels::has(COLORREF c) const {
 Pixels grab(HWND w) {
     RECT r;
     GetWindowRect(w, &r);
+    return grab(r);
+}
+
+Pixels grab(const RECT& r) {
     Pixels p;
     p.width = r.right - r.left;
     p.height = r.bottom - r.top;

@@ -1,7 +1,8 @@
 // What the driver reads of quillstar.exe's windows, from outside the process
 // and through window messages or the screen only: the windows of a process,
-// controls by their model's name (the "QuillstarName" property), texts,
-// places, and the colours the screen shows. Every wait polls with a
+// controls by their model's name (the "QuillstarName" property of a child
+// window; the painted ones, labels, shapes and bevels, as their window tells
+// them), texts, places, and the colours the screen shows. Every wait polls with a
 // deadline, since the window works on its own time; a failed check or wait
 // throws Failure, which names the flow that met it.
 #pragma once
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,8 +38,23 @@ std::vector<HWND> children(HWND top);
 HWND control(HWND top, const std::string& name);
 std::string nameOf(HWND child);  // its model's name, or empty
 
+// A control without a window of its own, as the window it lies on tells it.
+struct Painted {
+    std::string name, text;
+    RECT place;  // in the window's client area
+    bool visible;
+};
+std::vector<Painted> paintedOf(HWND top);
+std::optional<Painted> painted(HWND top, const std::string& name);
+// The text of a control by its name, painted or a child window.
+std::string textOf(HWND top, const std::string& name);
+// Where a control by its name is on the screen.
+RECT screenPlace(HWND top, const std::string& name);
+
 // Waits for the text of `w` to satisfy `ok`; a time-out shows the text.
 void waitForText(HWND w, const std::function<bool(const std::string&)>& ok, const std::string& what);
+void waitForText(HWND top, const std::string& name, const std::function<bool(const std::string&)>& ok,
+                 const std::string& what);
 bool contains(const std::string& s, const std::string& part);
 std::size_t count(const std::string& s, const std::string& part);
 bool endsWith(const std::string& s, const std::string& end);
@@ -56,6 +73,7 @@ struct Pixels {
     bool has(COLORREF c) const;
 };
 Pixels grab(HWND w);
+Pixels grab(const RECT& screen);
 // The colour at a point of a window's client area.
 COLORREF colourAt(HWND w, POINT client);
 std::string colourName(COLORREF c);

@@ -55,6 +55,7 @@ const std::vector<Flow> kFlows = {
     {"AltGr types its character", altGrCharacter},
     {"the pacing dialog", pacingDialog},
     {"the remove port dialog", removePortDialog},
+    {"a double click on the port's status", portStatusDoubleClick},
     {"the reset wiring dialog", resetWiringDialog},
     {"CLOSE", closePort},
     {"File, Exit", exitWindow},
