@@ -4,8 +4,10 @@
 
 namespace qs {
 
+// An observer may add others (a view made when its control is first
+// shown): they hear the changes after this one.
 void Control::notify(Property p) {
-    for (auto& o : observers_) o(p);
+    for (std::size_t i = 0, n = observers_.size(); i < n; ++i) observers_[i](p);
 }
 
 void Control::setCaption(const std::string& text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -120,7 +121,7 @@ private:
     Bounds bounds_;
     Colour colour_ = Colour::buttonFace();
     Cursor cursor_ = Cursor::Default;
-    std::vector<Observer> observers_;
+    std::deque<Observer> observers_;  // stays in place while one of them adds another
 };
 
 class Button : public Control { using Control::Control; };

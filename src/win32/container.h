@@ -39,18 +39,27 @@ public:
     bool showHint(UINT flags, UINT_PTR id, const RECT& place, bool shown, const std::string& text);
     int nextChildId() { return nextChildId_++; }
 
-    // Builds the view of `model` as a child of this window.
+    // Builds the view of `model` in this window. A hidden control's window
+    // is made when the control is first shown: the terminal's tool rows are
+    // hidden for most users, and every window made costs the start under
+    // Wine.
     template <typename View, typename Model>
-    View& add(Model& model) {
-        auto view = std::make_unique<View>(model, *this);
-        View& v = *view;
-        if constexpr (std::is_base_of_v<PaintedView, View>)
-            painted_.push_back(std::move(view));
-        else
-            views_.push_back(std::move(view));
-        v.bind();
-        return v;
+    void add(Model& model) {
+        if constexpr (std::is_base_of_v<PaintedView, View>) {
+            painted_.push_back(std::make_unique<View>(model, *this));
+            painted_.back()->bind();
+        } else if (model.visible()) {
+            make<View>(model);
+        } else {
+            model.observe([this, &model, made = false](Property p) mutable {
+                if (made || p != Property::Visible || !model.visible()) return;
+                made = true;
+                make<View>(model);
+            });
+        }
     }
+    // The view of a control with a window of its own; none while it has
+    // not been shown.
     ControlView* viewFor(const Control& c) const;
 
 protected:
@@ -63,6 +72,11 @@ protected:
     void setDpi(int dpi);
 
 private:
+    template <typename View, typename Model>
+    void make(Model& model) {
+        views_.push_back(std::make_unique<View>(model, *this));
+        views_.back()->bind();
+    }
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     bool childMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     void paintViews(HDC dc, const RECT& area) const;

@@ -20,9 +20,11 @@ MainWindow::MainWindow(TForm1& form, MainThreadPump& pump) : form_(form), pump_(
            nullptr, menu_.bar(), f.caption());
     menu_.setWindow(hwnd());
     setBackground(colourRef(f.colour()));
+    // The frame first: the controls are then made where they stay, each
+    // moved by nothing afterwards.
+    if (!followFrame()) applyFormBounds();
     buildControls();
     dialogs_ = std::make_unique<DialogViews>(form_, hwnd());
-    if (!followFrame()) applyFormBounds();
     applyCursor();
     f.observe([this](Property p) {
         Form& f = form_.Form1;

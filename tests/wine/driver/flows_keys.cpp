@@ -39,12 +39,26 @@ void reloadByCtrlR(Session& s) {
     waitForText(s["ReloadButton"], [](const std::string& t) { return t == "RELOAD"; }, "RELOAD once reloaded");
 }
 
+namespace {
+
+// The find field once shown.
+HWND shownFindEdit(Session& s, const std::string& what) {
+    return waitForWindow(
+        [&] {
+            const HWND edit = findControl(s.main, "FindEdit");
+            return edit && IsWindowVisible(edit) ? edit : nullptr;
+        },
+        what);
+}
+
+}  // namespace
+
 void findRow(Session& s) {
-    const HWND edit = s["FindEdit"];
-    check(!IsWindowVisible(edit), "the find row hidden at first");
+    const HWND hidden = findControl(s.main, "FindEdit");
+    check(!hidden || !IsWindowVisible(hidden), "the find row hidden at first");
     chord(s.main, {kCtrl}, {'F'});
-    waitUntil([&] { return IsWindowVisible(edit) && IsWindowVisible(s["FindNextButton"]); },
-              "Ctrl+F shows the find row");
+    const HWND edit = shownFindEdit(s, "Ctrl+F shows the find field");
+    waitUntil([&] { return IsWindowVisible(s["FindNextButton"]) != FALSE; }, "Ctrl+F shows the find row");
     check(text(edit).empty(), "Ctrl+F typed nothing into the find field");
     click(s["FindCloseButton"], "the find row's close button");
     waitForHidden(edit, "the find row closed");
@@ -79,8 +93,7 @@ void altGrCharacter(Session& s) {
     }
     const COLORREF before = background(s);
     chord(s.main, {kCtrl}, {'F'});
-    const HWND edit = s["FindEdit"];
-    waitUntil([&] { return IsWindowVisible(edit) != FALSE; }, "the find row for AltGr");
+    const HWND edit = shownFindEdit(s, "the find row for AltGr");
     typeOver(edit, "x");
     chord(s.main, {{VK_LCONTROL}, {VK_RMENU, true}}, {'Q'});
     const std::string want = std::string("x") + static_cast<char>(made[0]);

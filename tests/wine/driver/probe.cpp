@@ -187,9 +187,14 @@ RECT screenPlace(HWND top, const std::string& name) {
     return r;
 }
 
-HWND control(HWND top, const std::string& name) {
+HWND findControl(HWND top, const std::string& name) {
     for (HWND w : children(top))
         if (nameOf(w) == name) return w;
+    return nullptr;
+}
+
+HWND control(HWND top, const std::string& name) {
+    if (HWND w = findControl(top, name)) return w;
     fail("no control " + name);
 }
 

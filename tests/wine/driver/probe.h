@@ -36,6 +36,9 @@ HWND topWindow(DWORD pid, const std::string& cls, const std::string& title);
 std::vector<HWND> children(HWND top);
 // The control of a model by its name; fails when there is none.
 HWND control(HWND top, const std::string& name);
+// The same, or nullptr: a hidden control's window is made when it is first
+// shown.
+HWND findControl(HWND top, const std::string& name);
 std::string nameOf(HWND child);  // its model's name, or empty
 
 // A control without a window of its own, as the window it lies on tells it.
