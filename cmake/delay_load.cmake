@@ -7,6 +7,10 @@
 # mingw-w64's own import library (its __imp_ symbols are the DLL's export
 # names on x64), so no list of functions is kept here.
 #
+# The plain import libraries that CMake adds to every link come after these,
+# so they take no function of a delay-loaded DLL. advapi32 stays as it is:
+# under Wine user32 and gdi32 load it before main all the same.
+#
 # A DLL that cannot be loaded raises an exception at that first call. These
 # are system DLLs that every Windows 10 and 11 has, so nothing catches it.
 
