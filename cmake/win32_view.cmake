@@ -7,8 +7,9 @@ list(FILTER QUILLSTAR_WIN32_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(quillstar_win32_view STATIC ${QUILLSTAR_WIN32_SOURCES})
 target_compile_definitions(quillstar_win32_view PUBLIC UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                                                        _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-target_link_libraries(quillstar_win32_view PUBLIC quillstar_core quillstar_build_info comctl32 comdlg32 uxtheme
-                                                  gdi32 shell32)
+target_link_libraries(quillstar_win32_view PUBLIC quillstar_core quillstar_build_info comctl32 uxtheme gdi32)
+# The file dialogs and opening the help come after the window is shown.
+quillstar_link_delay_loaded(quillstar_win32_view PUBLIC comdlg32 shell32)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QUILLSTAR_ICON_PNGS)
