@@ -73,6 +73,8 @@ LRESULT Container::message(UINT msg, WPARAM wp, LPARAM lp) {
                 if (v->press(msg == WM_LBUTTONDBLCLK)) return 0;
             break;
         case WM_SETCURSOR:
+            // Sent for the children too, before their own cursor is set.
+            makeTooltip();
             if (reinterpret_cast<HWND>(wp) == hwnd_ && LOWORD(lp) == HTCLIENT) {
                 POINT p;
                 GetCursorPos(&p);
@@ -173,29 +175,49 @@ void Container::setBackground(COLORREF c) {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-HWND Container::tooltip() {
-    if (!tooltip_) {
-        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
-    }
-    return tooltip_;
-}
+namespace {
 
-bool Container::showHint(UINT flags, UINT_PTR id, const RECT& place, bool shown, const std::string& text) {
+TTTOOLINFOW toolInfo(HWND window, UINT flags, UINT_PTR id, const RECT& place) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = flags | TTF_SUBCLASS;
-    tool.hwnd = hwnd_;
+    tool.hwnd = window;
     tool.uId = id;
     tool.rect = place;
-    if (shown) SendMessageW(tooltip(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    if (text.empty()) return false;
-    std::wstring wideText = wide(text);
-    tool.lpszText = wideText.data();
-    SendMessageW(tooltip(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    return true;
+    return tool;
+}
+
+}  // namespace
+
+void Container::setHint(UINT flags, UINT_PTR id, const RECT& place, const std::string& text) {
+    if (const auto old = hints_.find(id); old != hints_.end()) {
+        if (tooltip_) {
+            TTTOOLINFOW tool = toolInfo(hwnd_, old->second.flags, id, old->second.place);
+            SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        hints_.erase(old);
+    }
+    if (text.empty()) return;
+    Hint& hint = hints_[id] = {flags, place, wide(text)};
+    if (tooltip_) addTool(id, hint);
+}
+
+void Container::addTool(UINT_PTR id, Hint& hint) {
+    TTTOOLINFOW tool = toolInfo(hwnd_, hint.flags, id, hint.place);
+    tool.lpszText = hint.text.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// When the mouse first comes over the window rather than with it: no hint
+// shows before that, and under Wine the tooltip window takes as long to
+// make as half a dozen controls.
+void Container::makeTooltip() {
+    if (tooltip_ || hints_.empty()) return;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    for (auto& [id, hint] : hints_) addTool(id, hint);
 }
 
 ControlView* Container::viewFor(const Control& c) const {

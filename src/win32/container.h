@@ -1,6 +1,6 @@
 // A window that holds control views: the main window or a dialog. It makes
 // its Win32 window of a class of its own, knows its dpi, its background
-// and its tooltip window, and gives every child its messages:
+// and its controls' hints, and gives every child its messages:
 // the notifications a child sends its parent (WM_COMMAND, WM_NOTIFY,
 // WM_CTLCOLOR...) go to the child's view. It paints the painted views on
 // its background and gives them the presses of the mouse on their places.
@@ -9,6 +9,7 @@
 // models: the process ends without tearing the window down.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -31,12 +32,9 @@ public:
     int dpi() const { return dpi_; }
     HBRUSH background() const { return solidBrush(background_); }
     void setBackground(COLORREF c);
-    // The tooltip window that shows the hints of this window's controls.
-    HWND tooltip();
-    // Makes `text` the hint of a tool of the tooltip, none when empty: a
-    // child window (TTF_IDISHWND, `id` its handle) or a place of this
-    // window. `shown` tells whether it has one now; the answer, afterwards.
-    bool showHint(UINT flags, UINT_PTR id, const RECT& place, bool shown, const std::string& text);
+    // Makes `text` the hint of a tool, none when empty: a child window
+    // (TTF_IDISHWND, `id` its handle) or a place of this window.
+    void setHint(UINT flags, UINT_PTR id, const RECT& place, const std::string& text);
     int nextChildId() { return nextChildId_++; }
 
     // Builds the view of `model` in this window. A hidden control's window
@@ -79,12 +77,20 @@ private:
     }
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     bool childMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    struct Hint {
+        UINT flags;
+        RECT place;
+        std::wstring text;
+    };
+    void makeTooltip();
+    void addTool(UINT_PTR id, Hint& hint);
     void paintViews(HDC dc, const RECT& area) const;
     PaintedView* paintedAt(POINT client) const;
     bool answerPaintedQuery(std::size_t index, HWND reply) const;
 
     HWND hwnd_ = nullptr;
     HWND tooltip_ = nullptr;
+    std::map<UINT_PTR, Hint> hints_;  // by tool
     int dpi_ = 96;
     COLORREF background_;
     int nextChildId_ = 100;  // clear of IDOK and IDCANCEL

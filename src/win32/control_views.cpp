@@ -93,9 +93,8 @@ void ControlView::follow(Property p) {
 }
 
 void ControlView::followHint() {
-    const std::string none;
-    hintShown_ = parent_.showHint(TTF_IDISHWND, reinterpret_cast<UINT_PTR>(hwnd_), RECT{}, hintShown_,
-                                  model_.showHint() ? model_.hint() : none);
+    parent_.setHint(TTF_IDISHWND, reinterpret_cast<UINT_PTR>(hwnd_), RECT{},
+                    model_.showHint() ? model_.hint() : std::string());
 }
 
 LRESULT CALLBACK ControlView::subclassProc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {

@@ -70,7 +70,6 @@ private:
     void followHint();
     Control& model_;
     HWND hwnd_;
-    bool hintShown_ = false;
     bool binding_ = false;  // bind() is showing the first state
 };
 

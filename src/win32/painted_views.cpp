@@ -69,9 +69,7 @@ void PaintedView::invalidate() const {
 }
 
 void PaintedView::followHint() {
-    const std::string none;
-    hintShown_ =
-        parent_.showHint(0, toolId_, place_, hintShown_, model_.visible() && model_.showHint() ? model_.hint() : none);
+    parent_.setHint(0, toolId_, place_, model_.visible() && model_.showHint() ? model_.hint() : std::string());
 }
 
 // ---- LabelView ----

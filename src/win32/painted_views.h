@@ -56,7 +56,6 @@ private:
     Control& model_;
     RECT place_{};
     UINT_PTR toolId_;
-    bool hintShown_ = false;
 };
 
 class LabelView : public PaintedView {

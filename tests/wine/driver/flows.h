@@ -15,7 +15,7 @@ void selectPort(Session& s);
 void openPort(Session& s);
 void pacingDialog(Session& s);
 void removePortDialog(Session& s);
-void portStatusDoubleClick(Session& s);
+void portStatusByMouse(Session& s);
 void resetWiringDialog(Session& s);
 void closePort(Session& s);
 void exitWindow(Session& s);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr COLORREF kGreen = RGB(0, 128, 0), kRed = RGB(255, 0, 0);
 const std::string kPortShown = "Port COM5 at baudrate 9600";
+const char* const kPortHint = "Double click to select port and baud rate settings";
 
 std::vector<std::string> entries(HWND combo) {
     std::vector<std::string> out;
@@ -131,11 +132,18 @@ void removePortDialog(Session& s) {
     check(textOf(s.main, "Label_PortSetting") == kPortShown, "the status still shows COM5");
 }
 
-// The port's status is a painted label: a double click on it with the
-// mouse opens the port settings.
-void portStatusDoubleClick(Session& s) {
+// The port's status is a painted label: the mouse resting on it shows its
+// hint, and a double click on it opens the port settings.
+void portStatusByMouse(Session& s) {
     const RECT r = screenPlace(s.main, "Label_PortSetting");
-    doubleClick(s.main, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    moveMouse(s.main, centre);
+    // A move within the label, which starts the hint's delay once the
+    // tooltip window is there (it is made as the mouse comes over the window).
+    moveMouse(s.main, {centre.x + 1, centre.y});
+    waitForWindow([&] { return topWindow(s.pid(), "tooltips_class32", kPortHint); }, "the status's hint shown");
+    std::printf("  ok: the mouse on the status shows \"%s\"\n", kPortHint);
+    doubleClick(s.main, centre);
     const HWND select = waitForDialog(s.pid(), "Select Port and Baudrate");
     check(IsWindowVisible(select) != FALSE, "a double click on the status opens the port settings");
     click(control(select, "OKBtn"), "OK");

@@ -126,11 +126,17 @@ void chord(HWND main, const std::vector<Key>& held, Key key) {
     if (SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) != in.size()) fail("SendInput refused keys");
 }
 
-void doubleClick(HWND main, POINT screen) {
+void moveMouse(HWND main, POINT screen) {
     bringToFront(main);
-    INPUT in[] = {mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen), mouseInput(MOUSEEVENTF_LEFTDOWN),
-                  mouseInput(MOUSEEVENTF_LEFTUP), mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)};
-    if (SendInput(5, in, sizeof(INPUT)) != 5) fail("SendInput refused the clicks");
+    INPUT move = mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
+    if (SendInput(1, &move, sizeof(INPUT)) != 1) fail("SendInput refused the move");
+}
+
+void doubleClick(HWND main, POINT screen) {
+    moveMouse(main, screen);
+    INPUT in[] = {mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP), mouseInput(MOUSEEVENTF_LEFTDOWN),
+                  mouseInput(MOUSEEVENTF_LEFTUP)};
+    if (SendInput(4, in, sizeof(INPUT)) != 4) fail("SendInput refused the clicks");
 }
 
 }  // namespace driver

@@ -38,8 +38,9 @@ struct Key {
 void bringToFront(HWND main);
 // Holds `held` down in order, presses and releases `key`, lets go of `held`.
 void chord(HWND main, const std::vector<Key>& held, Key key);
-// A double click of the left button at a point of the screen, through the
-// system's input queue, with `main` in front.
+// The mouse moved to a point of the screen, and a double click of the left
+// button there, through the system's input queue, with `main` in front.
+void moveMouse(HWND main, POINT screen);
 void doubleClick(HWND main, POINT screen);
 
 }  // namespace driver

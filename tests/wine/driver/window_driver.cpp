@@ -55,7 +55,7 @@ const std::vector<Flow> kFlows = {
     {"AltGr types its character", altGrCharacter},
     {"the pacing dialog", pacingDialog},
     {"the remove port dialog", removePortDialog},
-    {"a double click on the port's status", portStatusDoubleClick},
+    {"the port's status under the mouse", portStatusByMouse},
     {"the reset wiring dialog", resetWiringDialog},
     {"CLOSE", closePort},
     {"File, Exit", exitWindow},
