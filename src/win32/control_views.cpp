@@ -4,6 +4,9 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "win32/container.h"
 #include "win32/look.h"
@@ -17,27 +20,69 @@ constexpr Property kAllProperties[] = {Property::Caption, Property::Enabled, Pro
                                        Property::Hint,    Property::Bounds,  Property::Colour,   Property::Cursor,
                                        Property::Checked, Property::Items,   Property::Selection};
 
+// The views by their windows, found without asking the system (a trip to
+// the server under Wine, for every message a child sends).
+std::unordered_map<HWND, ControlView*>& viewsByWindow() {
+    static std::unordered_map<HWND, ControlView*> views;
+    return views;
+}
+
+// A class of our own for each control class, the same but for its window
+// procedure, which gives the view each message first: subclassing every
+// window instead costs two trips to the server each under Wine.
+struct Superclass {
+    std::wstring base;
+    std::wstring name;
+    WNDPROC baseProc = nullptr;
+};
+
+const Superclass* making = nullptr;  // the class of the window being made
+
+const Superclass& superclassOf(const wchar_t* base, WNDPROC proc) {
+    static std::vector<std::unique_ptr<Superclass>> classes;
+    for (const auto& c : classes)
+        if (c->base == base) return *c;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    GetClassInfoExW(nullptr, base, &wc);
+    auto c = std::make_unique<Superclass>(Superclass{base, std::wstring(L"Quillstar") + base, wc.lpfnWndProc});
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = c->name.c_str();
+    RegisterClassExW(&wc);
+    classes.push_back(std::move(c));
+    return *classes.back();
+}
+
 }  // namespace
 
-ControlView::ControlView(Control& model, Container& parent, HWND hwnd) : parent_(parent), model_(model), hwnd_(hwnd) {
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+ControlView::ControlView(Control& model, Container& parent, HWND hwnd)
+    : parent_(parent), model_(model), hwnd_(hwnd), baseProc_(making->baseProc) {
+    viewsByWindow()[hwnd_] = this;
     SetPropW(hwnd_, kNameProperty,
              reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomW(wide(model.name()).c_str()))));
-    SetWindowSubclass(hwnd_, subclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK ControlView::superclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (ControlView* v = of(hwnd)) return v->message(msg, wp, lp);
+    // Not a view yet: the messages of its making.
+    return CallWindowProcW(making->baseProc, hwnd, msg, wp, lp);
 }
 
 ControlView* ControlView::of(HWND hwnd) {
-    if (!hwnd || !GetPropW(hwnd, kNameProperty)) return nullptr;
-    return reinterpret_cast<ControlView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const auto& views = viewsByWindow();
+    const auto v = views.find(hwnd);
+    return v == views.end() ? nullptr : v->second;
 }
 
 HWND ControlView::makeChild(Control& model, Container& parent, const wchar_t* className, DWORD style, DWORD exStyle) {
     const RECT r = scaledRect(model.bounds(), parent.dpi());
     style |= WS_CHILD | WS_CLIPSIBLINGS | (model.visible() ? WS_VISIBLE : 0) | (model.enabled() ? 0 : WS_DISABLED);
+    making = &superclassOf(className, superclassProc);
     // Made beneath the children before it, so that the tab order is the
     // order the controls are made in.
-    return CreateWindowExW(exStyle, className, wide(model.caption()).c_str(), style, r.left, r.top, r.right - r.left,
-                           r.bottom - r.top, parent.hwnd(),
+    return CreateWindowExW(exStyle, making->name.c_str(), wide(model.caption()).c_str(), style, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, parent.hwnd(),
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(parent.nextChildId())),
                            GetModuleHandleW(nullptr), nullptr);
 }
@@ -97,10 +142,6 @@ void ControlView::followHint() {
                     model_.showHint() ? model_.hint() : std::string());
 }
 
-LRESULT CALLBACK ControlView::subclassProc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
-    return reinterpret_cast<ControlView*>(self)->message(msg, wp, lp);
-}
-
 LRESULT ControlView::message(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_SETCURSOR && model_.cursor() == Cursor::Hourglass) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -109,7 +150,9 @@ LRESULT ControlView::message(UINT msg, WPARAM wp, LPARAM lp) {
     return original(msg, wp, lp);
 }
 
-LRESULT ControlView::original(UINT msg, WPARAM wp, LPARAM lp) { return DefSubclassProc(hwnd_, msg, wp, lp); }
+LRESULT ControlView::original(UINT msg, WPARAM wp, LPARAM lp) {
+    return CallWindowProcW(baseProc_, hwnd_, msg, wp, lp);
+}
 
 RECT ControlView::placement() const { return scaledRect(model_.bounds(), parent_.dpi()); }
 

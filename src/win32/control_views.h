@@ -66,10 +66,11 @@ protected:
     Container& parent_;
 
 private:
-    static LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self);
+    static LRESULT CALLBACK superclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void followHint();
     Control& model_;
     HWND hwnd_;
+    WNDPROC baseProc_;  // the control class's own
     bool binding_ = false;  // bind() is showing the first state
 };
 
