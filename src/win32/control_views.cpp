@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +45,7 @@ const Superclass& superclassOf(const wchar_t* base, WNDPROC proc) {
         if (c->base == base) return *c;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    GetClassInfoExW(nullptr, base, &wc);
+    if (!GetClassInfoExW(nullptr, base, &wc)) throw std::runtime_error("the system has no window class for a control");
     auto c = std::make_unique<Superclass>(Superclass{base, std::wstring(L"Quillstar") + base, wc.lpfnWndProc});
     wc.lpfnWndProc = proc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -62,6 +63,8 @@ ControlView::ControlView(Control& model, Container& parent, HWND hwnd)
     SetPropW(hwnd_, kNameProperty,
              reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(GlobalAddAtomW(wide(model.name()).c_str()))));
 }
+
+ControlView::~ControlView() { viewsByWindow().erase(hwnd_); }
 
 LRESULT CALLBACK ControlView::superclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (ControlView* v = of(hwnd)) return v->message(msg, wp, lp);

@@ -27,7 +27,7 @@ class Container;
 class ControlView {
 public:
     ControlView(Control& model, Container& parent, HWND hwnd);
-    virtual ~ControlView() = default;
+    virtual ~ControlView();
     ControlView(const ControlView&) = delete;
     ControlView& operator=(const ControlView&) = delete;
 
