@@ -153,9 +153,7 @@ LRESULT ControlView::message(UINT msg, WPARAM wp, LPARAM lp) {
     return original(msg, wp, lp);
 }
 
-LRESULT ControlView::original(UINT msg, WPARAM wp, LPARAM lp) {
-    return CallWindowProcW(baseProc_, hwnd_, msg, wp, lp);
-}
+LRESULT ControlView::original(UINT msg, WPARAM wp, LPARAM lp) { return CallWindowProcW(baseProc_, hwnd_, msg, wp, lp); }
 
 RECT ControlView::placement() const { return scaledRect(model_.bounds(), parent_.dpi()); }
 
