@@ -97,7 +97,7 @@ void ControlView::bind() {
     // Nothing of the child has been drawn yet, so nothing is repainted.
     binding_ = true;
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
-    if (const RECT r = placement(), made = scaledRect(model_.bounds(), parent_.dpi()); !EqualRect(&r, &made))
+    if (const RECT r = placement(), made = scaledBounds(); !EqualRect(&r, &made))
         SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     followHint();
     for (Property p : kAllProperties) followKind(p);
@@ -155,7 +155,9 @@ LRESULT ControlView::message(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT ControlView::original(UINT msg, WPARAM wp, LPARAM lp) { return CallWindowProcW(baseProc_, hwnd_, msg, wp, lp); }
 
-RECT ControlView::placement() const { return scaledRect(model_.bounds(), parent_.dpi()); }
+RECT ControlView::placement() const { return scaledBounds(); }
+
+RECT ControlView::scaledBounds() const { return scaledRect(model_.bounds(), parent_.dpi()); }
 
 HFONT ControlView::font() const { return fontFor(model_.font(), parent_.dpi()); }
 

@@ -58,8 +58,10 @@ protected:
     // The child's messages, before its own window procedure.
     virtual LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT original(UINT msg, WPARAM wp, LPARAM lp);
-    // Where the child goes, in the window's pixels: its bounds, scaled.
+    // Where the child goes, in the window's pixels: its bounds, scaled, by
+    // default.
     virtual RECT placement() const;
+    RECT scaledBounds() const;
     HFONT font() const;
     void setText(const std::string& text);
     bool binding() const { return binding_; }
@@ -70,7 +72,7 @@ private:
     void followHint();
     Control& model_;
     HWND hwnd_;
-    WNDPROC baseProc_;  // the control class's own
+    WNDPROC baseProc_;      // the control class's own
     bool binding_ = false;  // bind() is showing the first state
 };
 

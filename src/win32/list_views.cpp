@@ -40,13 +40,13 @@ void ComboView::followKind(Property p) {
     ChoiceView::followKind(p);
     if (p == Property::Bounds || p == Property::Font) {
         // The closed box's height is its selection field's plus the edges.
-        const RECT r = scaledRect(model().bounds(), parent_.dpi());
+        const RECT r = scaledBounds();
         SendMessageW(hwnd(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), r.bottom - r.top - 6);
     }
 }
 
 RECT ComboView::placement() const {
-    RECT r = scaledRect(model().bounds(), parent_.dpi());
+    RECT r = scaledBounds();
     const auto row = static_cast<int>(SendMessageW(hwnd(), CB_GETITEMHEIGHT, 0, 0));
     r.bottom += kVisibleRows * row + 2;
     return r;

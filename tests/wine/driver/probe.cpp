@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "win32/painted_query.h"
@@ -14,6 +15,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(30);
 constexpr auto kPoll = std::chrono::milliseconds(20);
 constexpr UINT kMessageTimeoutMs = 5000;
+
+// The window's texts as the core's single bytes ('?' beyond Latin-1).
+std::string narrow(std::wstring_view w) {
+    std::string out;
+    for (wchar_t c : w) out += c <= 0xFF ? static_cast<char>(c) : '?';
+    return out;
+}
 
 }  // namespace
 
@@ -46,10 +54,7 @@ std::string text(HWND w) {
     DWORD_PTR got = 0;
     SendMessageTimeoutW(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                         kMessageTimeoutMs, &got);
-    std::string out;
-    for (std::size_t i = 0; i < got && i < buffer.size(); ++i)
-        out += buffer[i] <= 0xFF ? static_cast<char>(buffer[i]) : '?';
-    return out;
+    return narrow(std::wstring_view(buffer).substr(0, got));
 }
 
 std::wstring wide(const std::string& s) {
@@ -60,10 +65,7 @@ std::wstring wide(const std::string& s) {
 
 std::string className(HWND w) {
     wchar_t name[64] = {};
-    GetClassNameW(w, name, 64);
-    std::string out;
-    for (wchar_t c : std::wstring(name)) out += static_cast<char>(c);
-    return out;
+    return narrow(std::wstring_view(name, static_cast<std::size_t>(GetClassNameW(w, name, 64))));
 }
 
 std::vector<HWND> windowsOf(DWORD pid) {
@@ -105,10 +107,7 @@ std::string nameOf(HWND child) {
     const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, L"QuillstarName")));
     if (!atom) return {};
     wchar_t name[128] = {};
-    const UINT n = GlobalGetAtomNameW(atom, name, 128);
-    std::string out;
-    for (UINT i = 0; i < n; ++i) out += static_cast<char>(name[i]);
-    return out;
+    return narrow(std::wstring_view(name, GlobalGetAtomNameW(atom, name, 128)));
 }
 
 namespace {
@@ -138,12 +137,6 @@ HWND answerWindow() {
         return CreateWindowExW(0, c.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, c.hInstance, nullptr);
     }();
     return window;
-}
-
-std::string narrow(const wchar_t* w) {
-    std::string out;
-    for (; *w; ++w) out += *w <= 0xFF ? static_cast<char>(*w) : '?';
-    return out;
 }
 
 }  // namespace
