@@ -43,7 +43,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
                               registers}),
       reload(*this, state, main, terminal, serial, channel, entry, busy, hexLoad),
       reloadOnChange(*this, state, main, shell, terminal, serial, busy, reload),
-      appSpeed(*this, main, serial, ports, loader, hexLoad),
+      appSpeed(*this, serial, ports, loader, hexLoad),
       tools(TerminalToolLinks{*this, state, main, shell, terminal, serial, input, busy, lineControl}),
       jobs(*this) {
     setFrameDeltas(screen.frameWidth, screen.frameHeight);
@@ -60,6 +60,7 @@ TForm1::TForm1(MainThread& mainThread, Shell& shellRef, ScreenMetrics screen, Pr
 }
 
 TForm1::~TForm1() {
+    *live_ = false;
     // A receive thread that fails to open while the link shuts down must not
     // reach the port controls, which are gone by then.
     serial.onOpenFailed = nullptr;
@@ -234,10 +235,17 @@ void TForm1::wireLoadEvents() {
 
 void TForm1::wireLoopEvents() {
     Reloadwhenthefilechanges1.onClick = [this] { reloadOnChange.Reloadwhenthefilechanges1Click(); };
+    // One hand-over, after the operation's own last steps, in this order:
+    // "Run at" may run the chip, and a job's next step or a waiting reload
+    // must find it done. Apart, the later ones ran inside the first
+    // wherever it served hand-overs (SetDtr does), before the port switched.
     busy.onLeft = [this] {
-        appSpeed.operationEnded();
-        jobs.operationEnded();
-        reloadOnChange.operationEnded();
+        main.postToMain([this, live = live_] {
+            if (!*live) return;
+            appSpeed.operationEnded();
+            jobs.operationEnded();
+            reloadOnChange.operationEnded();
+        });
     };
     serial.onOpened = [this] { jobs.portOpened(ports.selectedPortName()); };
     ports.onClosed = [this] { jobs.portClosed(); };

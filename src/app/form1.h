@@ -26,11 +26,11 @@
 #include "protocol/loader_commands.h"
 #include "protocol/loader_entry.h"
 #include "serial/line_control.h"
+#include "serial/line_trace.h"
 #include "serial/port_devices.h"
 #include "serial/port_dialogs.h"
 #include "serial/port_names.h"
 #include "serial/port_selection.h"
-#include "serial/line_trace.h"
 #include "serial/serial_link.h"
 #include "terminal/operator_input.h"
 #include "terminal/terminal.h"
@@ -165,6 +165,10 @@ private:
     void wireLoadEvents();
     void wireLoopEvents();
     void recordStartDirectory();
+
+    // Set false first in the destructor: an operation's end handed over
+    // after the window has gone does nothing.
+    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qs

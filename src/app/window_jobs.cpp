@@ -12,7 +12,7 @@ WindowJobs::WindowJobs(TForm1& form)
           form.main, [this](const JobRequest& request, std::shared_ptr<JobReply> reply) { start(request, reply); },
           [this](const JobReply* reply) { cancel(reply); }) {}
 
-WindowJobs::~WindowJobs() { *live_ = false; }
+WindowJobs::~WindowJobs() = default;
 
 void WindowJobs::portOpened(const std::string& name) {
     // SIM is each program's own chip in its own process: nothing to share.
@@ -123,7 +123,8 @@ bool WindowJobs::enterLoader() {
     form_.appSpeed.backToLoaderRate();
     if (form_.loader.LoaderButtonClick()) return true;
     const auto& lines = texts::kNoLoaderLines;
-    finish(JobVerdict::NoAnswer, std::string(lines[0]) + "\r\n" + std::string(lines[1]) + "\r\n" + std::string(lines[2]));
+    finish(JobVerdict::NoAnswer,
+           std::string(lines[0]) + "\r\n" + std::string(lines[1]) + "\r\n" + std::string(lines[2]));
     return false;
 }
 
@@ -164,11 +165,8 @@ bool WindowJobs::transfer(const JobRequest& r, bool verify) {
 }
 
 void WindowJobs::operationEnded() {
-    form_.main.postToMain([this, live = live_] {
-        if (!*live) return;
-        if (waiting_ == Waiting::FileLoader) transferEnded();
-        if (waiting_ == Waiting::Dump) dumpEnded();
-    });
+    if (waiting_ == Waiting::FileLoader) transferEnded();
+    if (waiting_ == Waiting::Dump) dumpEnded();
 }
 
 void WindowJobs::transferEnded() {

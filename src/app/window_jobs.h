@@ -74,7 +74,6 @@ private:
     unsigned long worker_ = 0;
     bool verifying_ = false;
     bool cancelled_ = false;
-    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
     JobServer server_;
 };
 

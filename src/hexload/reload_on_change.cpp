@@ -20,7 +20,7 @@ ReloadOnChange::ReloadOnChange(MainControls& ui, AppState& state, MainThread& ma
       reload_(reload),
       watch_(main) {}
 
-ReloadOnChange::~ReloadOnChange() { *live_ = false; }
+ReloadOnChange::~ReloadOnChange() = default;
 
 void ReloadOnChange::Reloadwhenthefilechanges1Click() {
     MenuItem& item = ui_.Reloadwhenthefilechanges1;
@@ -39,11 +39,8 @@ void ReloadOnChange::follow() {
 }
 
 void ReloadOnChange::operationEnded() {
-    main_.postToMain([this, live = live_] {
-        if (!*live) return;
-        follow();
-        runWaiting();
-    });
+    follow();
+    runWaiting();
 }
 
 void ReloadOnChange::fileSettled() {

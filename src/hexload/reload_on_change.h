@@ -35,9 +35,9 @@ public:
 
     // Flips the option; on, LastHexFile is watched.
     void Reloadwhenthefilechanges1Click();
-    // An operation has left the busy state: LastHexFile may be another
-    // file now, and a reload that waited runs (handed over, so that the
-    // operation's own last steps come first).
+    // An operation has left the busy state (called after its own last
+    // steps): LastHexFile may be another file now, and a reload that
+    // waited runs.
     void operationEnded();
 
     // Whether a change waits for an operation's end.
@@ -62,8 +62,6 @@ private:
     FileWatch watch_;
     bool waiting_ = false;  // a change came while an operation was under way
     unsigned long changesSeen_ = 0;
-    // False once this object is gone, for hand-overs still queued.
-    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qs

@@ -8,9 +8,8 @@
 
 namespace qs {
 
-AppSpeed::AppSpeed(MainControls& ui, MainThread& main, SerialLink& serial, PortSelection& ports,
-                   LoaderControls& loader, HexLoad& hexLoad)
-    : ui_(ui), main_(main), serial_(serial), ports_(ports), loader_(loader), hexLoad_(hexLoad) {
+AppSpeed::AppSpeed(MainControls& ui, SerialLink& serial, PortSelection& ports, LoaderControls& loader, HexLoad& hexLoad)
+    : ui_(ui), serial_(serial), ports_(ports), loader_(loader), hexLoad_(hexLoad) {
     std::vector<const char*> captions{"off"};
     captions.insert(captions.end(), kBaudTexts.begin(), kBaudTexts.end());
     for (std::size_t i = 0; i < captions.size(); ++i) {
@@ -24,10 +23,7 @@ AppSpeed::AppSpeed(MainControls& ui, MainThread& main, SerialLink& serial, PortS
     }
 }
 
-AppSpeed::~AppSpeed() {
-    *live_ = false;
-    ui_.Afteraload1.children.clear();
-}
+AppSpeed::~AppSpeed() { ui_.Afteraload1.children.clear(); }
 
 void AppSpeed::choose(std::size_t index) {
     MainControls::checkRadio(*items_[index], ui_.Afteraload1);
@@ -35,14 +31,12 @@ void AppSpeed::choose(std::size_t index) {
 }
 
 void AppSpeed::operationEnded() {
-    main_.postToMain([this, live = live_] {
-        if (!*live || hexLoad_.startedCount() == handledLoads_) return;
-        const FileLoader* loader = hexLoad_.endedWorker(hexLoad_.startedCount());
-        if (!loader) return;
-        handledLoads_ = hexLoad_.startedCount();
-        const bool load = !loader->loaderCommand().empty() && loader->loaderCommand()[0] == 'L';
-        if (load && loader->verdict() == LoadVerdict::Done && rate_ != 0 && serial_.portOpen()) runAtAppRate();
-    });
+    if (hexLoad_.startedCount() == handledLoads_) return;
+    const FileLoader* loader = hexLoad_.endedWorker(hexLoad_.startedCount());
+    if (!loader) return;
+    handledLoads_ = hexLoad_.startedCount();
+    const bool load = !loader->loaderCommand().empty() && loader->loaderCommand()[0] == 'L';
+    if (load && loader->verdict() == LoadVerdict::Done && rate_ != 0 && serial_.portOpen()) runAtAppRate();
 }
 
 void AppSpeed::runAtAppRate() {

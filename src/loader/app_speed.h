@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/main_thread.h"
 #include "window/main_controls.h"
 
 namespace qs {
@@ -25,8 +24,7 @@ public:
     static constexpr int kRadioGroup = 3;
 
     // Fills the Afteraload1 menu: "off", then the rates.
-    AppSpeed(MainControls& ui, MainThread& main, SerialLink& serial, PortSelection& ports, LoaderControls& loader,
-             HexLoad& hexLoad);
+    AppSpeed(MainControls& ui, SerialLink& serial, PortSelection& ports, LoaderControls& loader, HexLoad& hexLoad);
     ~AppSpeed();
     AppSpeed(const AppSpeed&) = delete;
     AppSpeed& operator=(const AppSpeed&) = delete;
@@ -38,9 +36,9 @@ public:
     // Whether the port runs at the firmware's rate now.
     bool atAppRate() const { return atAppRate_; }
 
-    // An operation has left the busy state: when it was a load that
-    // succeeded, the chip is run and the port switched (handed over, after
-    // the load's own last steps).
+    // An operation has left the busy state (called after its own last
+    // steps): when it was a load that succeeded, the chip is run and the
+    // port switched.
     void operationEnded();
     // Before LOADER and RELOAD: the loader's rate again.
     void backToLoaderRate();
@@ -50,7 +48,6 @@ private:
     void runAtAppRate();
 
     MainControls& ui_;
-    MainThread& main_;
     SerialLink& serial_;
     PortSelection& ports_;
     LoaderControls& loader_;
@@ -59,7 +56,6 @@ private:
     std::int32_t rate_ = 0;
     bool atAppRate_ = false;
     unsigned long handledLoads_ = 0;  // HexLoad's count of started workers already judged
-    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qs

@@ -238,7 +238,7 @@ TEST_F(HandOffTest, AfterALoadTheFirmwareIsWatchedAtItsRate) {
     // still finds the loader.
     auto loadAndVerify = cli({"load", "--erase", "--verify", hexFile(64, 7)});
     EXPECT_EQ(ended(*loadAndVerify), 0) << loadAndVerify->err();
-    EXPECT_TRUE(shows("File verified."));
+    EXPECT_TRUE(shows("File verified.")) << terminalText();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // port as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ protected:
     std::string label() const { return form->Label_PortSetting.caption(); }
 
     std::string path;
+    std::vector<std::string> labels;  // the port label's captions, where a test follows them
 };
 
 TEST_F(AppSpeedScenario, ALoadThatSucceededRunsTheChipAtItsRate) {
@@ -81,6 +83,45 @@ TEST_F(AppSpeedScenario, ReloadGoesBackToTheLoaderRateAndRunsAgain) {
     EXPECT_EQ(form->hexLoad.currentFileLoader()->verdict(), LoadVerdict::Done);
     EXPECT_EQ(label(), kAppLabel);
     EXPECT_TRUE(pumpUntil([&] { return shows("app 1.2 up"); }));
+}
+
+// A new build that settled during a load waits for the load's end. "Run at"
+// runs the chip first; the reload then goes back to the loader's rate, and
+// once it has loaded the chip runs again.
+TEST_F(AppSpeedScenario, AReloadThatWaitedForALoadComesAfterTheRun) {
+    writeTextFile(path, hexImage(pattern(3072, 4)));
+    choose("9600");
+    viaDialog(form->LoadButton);
+    form->Reloadwhenthefilechanges1.onClick();
+    form->LoaderButton.onClick();
+    form->EraseButton.onClick();
+    chip().clearLog();
+    chip().setFaults({.replyDelay = 20ms});  // 96 records: a load that outlasts the file's quiet time
+    form->Label_PortSetting.observe([this](Property p) {
+        if (p == Property::Caption) labels.push_back(label());
+    });
+    shell.answerFile(path);
+    form->LoadButton.onClick();
+    // Rewritten once the load has read it.
+    ASSERT_TRUE(pumpUntil([&] { return !chip().log().recordAnswers.empty(); }));
+    const std::vector<std::uint8_t> image = pattern(64, 9);
+    writeTextFile(path, hexImage(image));
+    ASSERT_TRUE(pumpUntil([&] { return form->reloadOnChange.waiting() || !form->hexLoad.running(); }, 10s));
+    ASSERT_TRUE(form->reloadOnChange.waiting()) << "the load ended before the file settled: nothing was tested\n"
+                                                << terminalText();
+    const unsigned long firstLoad = form->hexLoad.startedCount();
+    ASSERT_TRUE(pumpUntil([&] { return form->hexLoad.startedCount() == firstLoad + 1; }, 10s));
+    ASSERT_TRUE(fileLoaderEnded(10s));
+    main.runPending();
+
+    EXPECT_EQ(form->hexLoad.currentFileLoader()->verdict(), LoadVerdict::Done) << terminalText();
+    const std::vector<std::uint8_t> flash = chip().memory(sim::Memory::Flash);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+    // Run after each load; the loader's rate for the reload between them.
+    EXPECT_EQ(labels, (std::vector<std::string>{kAppLabel, kLoaderLabel, kAppLabel}));
+    EXPECT_TRUE(form->appSpeed.atAppRate());
+    EXPECT_TRUE(chip().applicationRunning());
+    EXPECT_TRUE(shell.boxes().empty()) << terminalText();
 }
 
 struct Unswitched {

@@ -62,6 +62,18 @@ protected:
         return pumpUntil([&] { return form->dump.current() && !form->dump.running(); }, timeout);
     }
 
+    // What CANCEL leaves in the terminal: the text from before, then at most
+    // the loader's answer to the CR LF that woke it, which may or may not have
+    // come yet; never a record or a listing line.
+    void expectOnlyTheWakeAnswerAfter(const std::string& before) {
+        main.runPending();
+        const std::string text = terminalText();
+        ASSERT_TRUE(text.starts_with(before)) << text;
+        const std::string after = text.substr(before.size());
+        EXPECT_EQ(after.find(':'), std::string::npos) << after;
+        EXPECT_EQ(after.find("01f0"), std::string::npos) << after;
+    }
+
     void expectIdle() {
         EXPECT_FALSE(form->state.Busy.load());
         EXPECT_FALSE(form->state.DumpRunning.load());
@@ -347,8 +359,7 @@ TEST_F(DumpScenario, CancelDuringThePromptWaitEndsAtOnceAndShowsNothing) {
         EXPECT_TRUE(shell.dialogDirs().empty());
         EXPECT_TRUE(pumpUntil([&] { return chipReceived() == "D 1F0 212\r\n\r\n"; }, 1000ms)) << chipReceived();
         EXPECT_EQ(chip().log().dtr.size(), 2u);
-        main.runPending();
-        EXPECT_EQ(terminalText(), "before\r\n");
+        expectOnlyTheWakeAnswerAfter("before\r\n");
         expectIdle();
         // No file loaded yet: RELOAD has nothing to load.
         EXPECT_FALSE(form->ReloadButton.enabled());
@@ -372,8 +383,7 @@ TEST_F(DumpScenario, CancelBeforeTheCommandGoesOutSendsNothing) {
     // Before, the command went out and its answer was discarded until the
     // wait ran out with the "No response" box.
     EXPECT_TRUE(shell.boxes().empty());
-    main.runPending();
-    EXPECT_EQ(terminalText(), "before\r\n");
+    expectOnlyTheWakeAnswerAfter("before\r\n");
     expectIdle();
 }
 
