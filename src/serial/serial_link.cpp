@@ -168,15 +168,23 @@ std::optional<ModemLines> SerialLink::modemLines() {
 void SerialLink::SetDtr() {
     SetDtrLine(true);
     state_.DtrIsSet = true;
-    main_.postToMain([this] { showDtr(true); });
-    if (main_.isMainThread()) main_.runPending();
+    showDtrSoon();
 }
 
 void SerialLink::ClearDtr() {
     SetDtrLine(false);
     state_.DtrIsSet = false;
-    main_.postToMain([this] { showDtr(false); });
-    if (main_.isMainThread()) main_.runPending();
+    showDtrSoon();
+}
+
+void SerialLink::showDtrSoon() {
+    // Drawn as the line is when drawn, so a worker's earlier change handed
+    // over late cannot undo a later one; on the main thread at once, without
+    // running other hand-overs in the middle of the caller's work.
+    if (main_.isMainThread())
+        showDtr(state_.DtrIsSet);
+    else
+        main_.postToMain([this] { showDtr(state_.DtrIsSet); });
 }
 
 void SerialLink::showDtr(bool set) {

@@ -136,6 +136,7 @@ private:
     void deviceGone(const std::string& portName);
     // True once for the port name given to announceReconnect.
     bool takeReconnected(const std::string& portName);
+    void showDtrSoon();
     void showDtr(bool set);
     void reapEndedRunners();
 

@@ -177,6 +177,22 @@ TEST_F(LoaderScenario, LatePromptAfterTheLoadersAnswerDoesNotAnswerTheNextComman
     EXPECT_EQ(crc.value, expected);
 }
 
+// A change on the main thread is shown at once and runs nothing else that
+// waits there (Run once let a job's next step in, before the port switched);
+// one handed over earlier by another thread shows the line as it is by then.
+TEST_F(LoaderScenario, ADtrChangeOnTheMainThreadIsShownAtOnceAndRunsNothingElse) {
+    std::thread([this] { form->serial.ClearDtr(); }).join();
+    bool ran = false;
+    main.postToMain([&] { ran = true; });
+    form->serial.SetDtr();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(form->SETDTRBubble.colour(), colours::red);
+    main.runPending();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(form->SETDTRBubble.colour(), colours::red);
+    EXPECT_EQ(form->CLRDTRBubble.colour(), Colour::buttonFace());
+}
+
 TEST_F(LoaderScenario, DtrSequences) {
     const std::vector<DtrCase> cases = {
         {"LoaderButton", true, {{false, false}, {true, true}}, true},
