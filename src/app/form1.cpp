@@ -71,6 +71,8 @@ TForm1::~TForm1() {
     // A worker still running leaves the busy state while the members go;
     // what it would tell has gone before it.
     busy.onLeft = nullptr;
+    jobs.onFinished = nullptr;
+    reloadOnChange.jobRunning = nullptr;
     reload.beforeReload = nullptr;
 }
 
@@ -245,6 +247,13 @@ void TForm1::wireLoopEvents() {
             appSpeed.operationEnded();
             jobs.operationEnded();
             reloadOnChange.operationEnded();
+        });
+    };
+    reloadOnChange.jobRunning = [this] { return jobs.running(); };
+    // Handed over: a verdict can come deep inside another operation's steps.
+    jobs.onFinished = [this] {
+        main.postToMain([this, live = live_] {
+            if (*live) reloadOnChange.operationEnded();
         });
     };
     serial.onOpened = [this] { jobs.portOpened(ports.selectedPortName()); };

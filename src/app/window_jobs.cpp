@@ -99,6 +99,7 @@ void WindowJobs::finish(JobVerdict verdict, std::string message) {
     waiting_ = Waiting::None;
     worker_ = 0;
     reply->result(result_);
+    if (onFinished) onFinished();
 }
 
 void WindowJobs::phase(JobProgress::Phase phase) {

@@ -40,10 +40,13 @@ public:
     // Exit: no command line finds the window from now on.
     void windowEnding() { server_.stopListening(); }
     bool running() const { return reply_ != nullptr; }
+    // A request, as the server hands it over; `reply` answers it.
+    void start(const JobRequest& request, std::shared_ptr<JobReply> reply);
+    // A job has had its verdict (main thread, wherever it came).
+    std::function<void()> onFinished;
 
 private:
     using Step = std::function<bool()>;  // false: the job has its verdict
-    void start(const JobRequest& request, std::shared_ptr<JobReply> reply);
     void cancel(const JobReply* reply);
     void plan(const JobRequest& request);
     void runSteps();

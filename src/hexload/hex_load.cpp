@@ -39,11 +39,12 @@ void HexLoad::LoadblindLBonFlashLoads1Click() {
 bool HexLoad::startFile(std::string filePath, std::string loaderCommand, std::string_view operation,
                         FileJobOptions job) {
     if (links_.terminal.refuseWhileUnderWay(links_.busy, operation)) return false;
-    startNamed(std::move(filePath), std::move(loaderCommand), std::move(job));
     // As after RELOAD's hand-over: until the worker enters the busy state
     // itself, the end of an earlier operation is not taken for its end, and
-    // CANCEL reaches it.
+    // CANCEL reaches it. Set before the old worker is released, which serves
+    // hand-overs: a waiting reload or a job must find this one under way.
     links_.state.Busy = true;
+    startNamed(std::move(filePath), std::move(loaderCommand), std::move(job));
     return true;
 }
 

@@ -46,7 +46,7 @@ void ReloadOnChange::operationEnded() {
 void ReloadOnChange::fileSettled() {
     ++changesSeen_;
     if (!ui_.Reloadwhenthefilechanges1.checked() || !serial_.portOpen()) return;
-    if (busy_.operationUnderWay()) {
+    if (busy_.operationUnderWay() || jobUnderWay()) {
         waiting_ = true;
         return;
     }
@@ -54,13 +54,22 @@ void ReloadOnChange::fileSettled() {
 }
 
 void ReloadOnChange::runWaiting() {
-    if (!waiting_ || state_.Busy) return;  // none, or another operation began: its end comes back here
+    // None, or another operation began: its end comes back here.
+    if (!waiting_ || state_.Busy || jobUnderWay()) return;
+    if (reload_.reloadInProgress()) {
+        // CANCEL ended the operation: the reload that waited for it is
+        // cancelled with it (RELOAD could not run inside CANCEL anyway).
+        waiting_ = false;
+        return;
+    }
     // The operation has left the busy state; its worker is ending.
     main_.waitWhileServing([this] { return !busy_.operationUnderWay() || state_.Busy.load(); });
     if (state_.Busy) return;
     waiting_ = false;
     if (serial_.portOpen()) reloadNow();
 }
+
+bool ReloadOnChange::jobUnderWay() const { return jobRunning && jobRunning(); }
 
 void ReloadOnChange::reloadNow() {
     const std::string path = state_.LastHexFile;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/file_watch.h"
@@ -33,6 +34,11 @@ public:
     ReloadOnChange(const ReloadOnChange&) = delete;
     ReloadOnChange& operator=(const ReloadOnChange&) = delete;
 
+    // Whether a command line's job runs in the window: between its steps it
+    // is not in the busy state, yet a reload must wait for its end, which
+    // calls operationEnded.
+    std::function<bool()> jobRunning;
+
     // Flips the option; on, LastHexFile is watched.
     void Reloadwhenthefilechanges1Click();
     // An operation has left the busy state (called after its own last
@@ -49,6 +55,7 @@ private:
     void follow();
     void fileSettled();
     void runWaiting();
+    bool jobUnderWay() const;
     void reloadNow();
 
     MainControls& ui_;

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/job_server.h"
 #include "scenario/hex_files.h"
 #include "support/form_fixture.h"
 
@@ -143,6 +146,59 @@ TEST_F(ReloadOnChangeScenario, WithThePortClosedTheFileIsLeftAlone) {
     EXPECT_EQ(changedLines(), 0u);
     EXPECT_EQ(form->hexLoad.startedCount(), 1u);
     EXPECT_FALSE(form->reloadOnChange.waiting());
+}
+
+// CANCEL of the load that a new build waited for cancels the reload too:
+// nothing says it reloads, and nothing more is loaded.
+TEST_F(ReloadOnChangeScenario, CancelOfTheOperationDropsTheReloadThatWaited) {
+    writeTextFile(path, hexImage(pattern(3072, 1)));
+    loadOnceAndWatch();
+    chip().setFaults({.replyDelay = 20ms});  // 96 records: a load that outlasts the file's quiet time
+    shell.answerFile(path);
+    form->LoadButton.onClick();
+    ASSERT_TRUE(pumpUntil([&] { return !chip().log().recordAnswers.empty(); }));  // the file is read
+    writeTextFile(path, hexImage(pattern(64, 2)));
+    ASSERT_TRUE(pumpUntil([&] { return form->reloadOnChange.waiting() || !form->hexLoad.running(); }, 10s));
+    ASSERT_TRUE(form->reloadOnChange.waiting()) << "the load ended before the file settled: nothing was tested";
+    form->ReloadButton.onClick();  // CANCEL
+    main.runPending();
+    EXPECT_NE(terminalText().find("Operation cancelled."), std::string::npos) << terminalText();
+    EXPECT_FALSE(form->reloadOnChange.waiting());
+    EXPECT_EQ(changedLines(), 0u) << terminalText();
+    EXPECT_EQ(form->hexLoad.startedCount(), 2u);
+    EXPECT_FALSE(form->state.Busy.load());
+}
+
+// Answers a job as the command line's connection would, keeping the verdict.
+class KeptReply final : public JobReply {
+public:
+    void progress(const JobProgress&) override {}
+    void result(const JobResult& r) override { kept = r; }
+    std::optional<JobResult> kept;
+};
+
+// A new build that settles while a command line's job is between its steps
+// (here queued before the job's first step serves the main thread's queue)
+// waits for the job's verdict, then reloads.
+TEST_F(ReloadOnChangeScenario, AJobBetweenItsStepsIsAnOperationTheReloadWaitsFor) {
+    loadOnceAndWatch();
+    const std::vector<std::uint8_t> image = pattern(64, 8);
+    writeTextFile(path, hexImage(image));
+    ASSERT_TRUE(main.waitForWork(5000ms));  // the settled change, not yet run
+    JobRequest request;
+    request.command = JobCommand::Crc;
+    request.port = "SIM";
+    request.begin = "0";
+    request.end = "3F";
+    auto reply = std::make_shared<KeptReply>();
+    form->jobs.start(request, reply);
+    ASSERT_TRUE(pumpUntil([&] { return reply->kept.has_value(); }, 5s));
+    EXPECT_EQ(reply->kept->verdict, JobVerdict::Success);
+    EXPECT_EQ(reply->kept->crc.size(), 4u);
+    ASSERT_TRUE(pumpUntil([&] { return form->hexLoad.startedCount() == 2; }, 5s)) << terminalText();
+    ASSERT_TRUE(fileLoaderEnded(10s));
+    EXPECT_TRUE(flashHolds(image));
+    EXPECT_EQ(changedLines(), 1u);
 }
 
 }  // namespace
