@@ -237,28 +237,26 @@ void TForm1::wireLoadEvents() {
 
 void TForm1::wireLoopEvents() {
     Reloadwhenthefilechanges1.onClick = [this] { reloadOnChange.Reloadwhenthefilechanges1Click(); };
-    // One hand-over, after the operation's own last steps, in this order:
-    // "Run at" may run the chip, and a job's next step or a waiting reload
-    // must find it done. Apart, the later ones ran inside the first
-    // wherever it served hand-overs (SetDtr does), before the port switched.
-    busy.onLeft = [this] {
-        main.postToMain([this, live = live_] {
-            if (!*live) return;
-            appSpeed.operationEnded();
-            jobs.operationEnded();
-            reloadOnChange.operationEnded();
-        });
-    };
+    busy.onLeft = [this] { handOverOperationEnd(); };
+    // A job's verdict ends what a waiting reload waits for too.
     reloadOnChange.jobRunning = [this] { return jobs.running(); };
-    // Handed over: a verdict can come deep inside another operation's steps.
-    jobs.onFinished = [this] {
-        main.postToMain([this, live = live_] {
-            if (*live) reloadOnChange.operationEnded();
-        });
-    };
+    jobs.onFinished = [this] { handOverOperationEnd(); };
     serial.onOpened = [this] { jobs.portOpened(ports.selectedPortName()); };
     ports.onClosed = [this] { jobs.portClosed(); };
     reload.beforeReload = [this] { appSpeed.backToLoaderRate(); };
+}
+
+void TForm1::handOverOperationEnd() {
+    // One hand-over, after the operation's own last steps, in this order:
+    // "Run at" may run the chip, and a job's next step or a waiting reload
+    // must find it done. Apart, the later ones ran inside the first
+    // wherever it served hand-overs, before the port switched.
+    main.postToMain([this, live = live_] {
+        if (!*live) return;
+        appSpeed.operationEnded();
+        jobs.operationEnded();
+        reloadOnChange.operationEnded();
+    });
 }
 
 void TForm1::FormResize() {

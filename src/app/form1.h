@@ -164,6 +164,8 @@ private:
     void wireMemoryEvents();
     void wireLoadEvents();
     void wireLoopEvents();
+    // What follows the end of an operation or of a command line's job.
+    void handOverOperationEnd();
     void recordStartDirectory();
 
     // Set false first in the destructor: an operation's end handed over
